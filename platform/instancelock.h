@@ -1,0 +1,26 @@
+// The lock that keeps the organizer to one running copy per user.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace qvo {
+
+class InstanceLock {
+ public:
+  // name: "Quarvo". The lock file lives in the user's runtime folder.
+  explicit InstanceLock(const QString& name);
+  ~InstanceLock();
+  // True when this process now holds the lock; false when another copy does
+  // or the lock cannot be made.
+  [[nodiscard]] bool acquire();
+  QString fileName() const { return fileName_; }
+
+ private:
+  QString fileName_;
+  std::unique_ptr<QLockFile> lock_;
+};
+
+}  // namespace qvo

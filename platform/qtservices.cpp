@@ -1,0 +1,104 @@
+#include "platform/qtservices.h"
+
+#include "platform/dialogs.h"
+#include "platform/services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+namespace qvo {
+
+namespace {
+
+QWidget* ownerWindow(bool ownerless) {
+  if (ownerless) return nullptr;
+  QWidget* w = QApplication::activeModalWidget();
+  if (w == nullptr) w = QApplication::activeWindow();
+  return w;
+}
+
+class QtDialogs : public Dialogs {
+ public:
+  MsgButton message(const MessageRequest& r) override {
+    QMessageBox box(ownerWindow(r.ownerless));
+    box.setWindowTitle(r.caption);
+    box.setText(r.text);
+    switch (r.icon) {
+      case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+      case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+      case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+      case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+      case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const std::pair<MsgButton, QMessageBox::StandardButton> map[] = {
+        {Ok, QMessageBox::Ok},       {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},
+        {No, QMessageBox::No},       {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry},
+        {Ignore, QMessageBox::Ignore}};
+    QMessageBox::StandardButtons buttons;
+    for (auto [ours, qt] : map)
+      if (r.buttons & ours) buttons |= qt;
+    box.setStandardButtons(buttons);
+    for (auto [ours, qt] : map)
+      if (r.defaultButton == ours) box.setDefaultButton(qt);
+    const int answer = box.exec();
+    for (auto [ours, qt] : map)
+      if (answer == qt) return ours;
+    return (r.buttons & Cancel) ? Cancel : (r.buttons & No) ? No : Ok;
+  }
+
+  std::optional<QString> input(const InputRequest& r) override {
+    bool ok = false;
+    const QString text = QInputDialog::getText(ownerWindow(false), r.caption, r.prompt,
+                                               r.masked ? QLineEdit::Password : QLineEdit::Normal, r.initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+  }
+
+  std::optional<QString> chooseFolder(const FolderRequest& r) override {
+    const QString dir = QFileDialog::getExistingDirectory(ownerWindow(false), r.caption, r.start);
+    if (dir.isEmpty()) return std::nullopt;
+    return dir;
+  }
+
+  int execForm(QObject* form) override {
+    auto* dialog = qobject_cast<QDialog*>(form);
+    return dialog ? dialog->exec() : 0;
+  }
+};
+
+class SystemShell : public Shell {
+ public:
+  bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+class SystemDesktop : public Desktop {
+ public:
+  QString desktopFolder() const override {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  }
+  bool trayAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs> makeQtDialogs() { return std::make_unique<QtDialogs>(); }
+std::unique_ptr<Shell> makeSystemShell() { return std::make_unique<SystemShell>(); }
+std::unique_ptr<Desktop> makeSystemDesktop() { return std::make_unique<SystemDesktop>(); }
+
+void installSystemServices() {
+  Services& s = services();
+  s.dialogs = makeQtDialogs();
+  s.shell = makeSystemShell();
+  s.mounts = makeSystemMountTable();
+  s.desktop = makeSystemDesktop();
+  s.programFolder = QApplication::applicationDirPath();
+}
+
+}  // namespace qvo

@@ -1,0 +1,65 @@
+#include "platform/services.h"
+
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace qvo {
+
+namespace {
+
+// Mount points from the kernel's table for this process. Field 5 of each line
+// is the mount point, with blanks and the like written as octal escapes.
+class ProcMountTable : public MountTable {
+ public:
+  QStringList mountPoints() const override {
+    QStringList points;
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("/")};
+    while (!f.atEnd()) {
+      const QList<QByteArray> fields = f.readLine().split(' ');
+      if (fields.size() > 4) points << unescape(fields[4]);
+    }
+    return points;
+  }
+
+ private:
+  static QString unescape(const QByteArray& raw) {
+    QByteArray out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 3 < raw.size()) {
+        bool ok = false;
+        const int code = raw.mid(i + 1, 3).toInt(&ok, 8);
+        if (ok) {
+          out += char(code);
+          i += 3;
+          continue;
+        }
+      }
+      out += raw[i];
+    }
+    return QFile::decodeName(out);
+  }
+};
+
+}  // namespace
+
+Services& services() {
+  static Services s;
+  return s;
+}
+
+Dialogs& dialogs() { return *services().dialogs; }
+Shell& shell() { return *services().shell; }
+const MountTable& mountTable() { return *services().mounts; }
+Desktop& desktop() { return *services().desktop; }
+
+QString programFolder() {
+  const QString& f = services().programFolder;
+  return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+}
+
+std::unique_ptr<MountTable> makeSystemMountTable() { return std::make_unique<ProcMountTable>(); }
+
+}  // namespace qvo

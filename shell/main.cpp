@@ -1,0 +1,26 @@
+// Quarvo: the organizer's entry.
+#include "platform/instancelock.h"
+#include "platform/qtservices.h"
+#include "shell/formmain.h"
+#include "shell/qvoapp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  // One copy per user: a second one ends at once, with no window and no message.
+  qvo::InstanceLock lock(QStringLiteral("Quarvo"));
+  if (!lock.acquire()) return 0;
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quarvo"));
+  QApplication::setApplicationDisplayName(QString());
+  // Closing the main window puts the program in the tray; only the quit
+  // command (or the end of the session) ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  qvo::installSystemServices();
+
+  QvoApp app;
+  if (!app.start()) return 0;
+  app.FormMain->show();
+  return application.exec();
+}

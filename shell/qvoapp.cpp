@@ -1,0 +1,187 @@
+#include "shell/qvoapp.h"
+
+#include "platform/dialogs.h"
+#include "platform/services.h"
+#include "protection/password.h"
+#include "search/searcher.h"
+#include "shell/firstuse.h"
+#include "shell/formeula.h"
+#include "shell/formmain.h"
+#include "shell/formpathsconfig.h"
+#include "store/config.h"
+#include "store/datamodule.h"
+#include "store/dberror.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSessionManager>
+#include <QSystemTrayIcon>
+
+using qvo::MsgIcon;
+
+QvoApp::QvoApp() {
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &QvoApp::commitData);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (DataModule) DataModule->Disconnect();
+  });
+}
+
+QvoApp::~QvoApp() {
+  delete TrayIcon;
+  delete FormMain;
+  delete FormEULA;
+  delete FormPathsConfig;
+  delete PopupMenuTray;
+  if (QvoConfig == config_.get()) QvoConfig = nullptr;
+  if (Searcher == searcher_.get()) Searcher = nullptr;
+  if (SearchHistory == history_.get()) SearchHistory = nullptr;
+  delete DataModule;
+}
+
+bool QvoApp::start() {
+  createForms();
+  DataModule = new TDataModule1;
+  DataModule1 = DataModule;
+  return DataModuleCreate() && !terminateRequested_;
+}
+
+void QvoApp::createForms() {
+  // Every window is made now, hidden, and lives until the program ends.
+  FormMain = new TFormMain(*this);
+  ::FormMain = FormMain;
+  FormEULA = new TFormEULA(FormMain);
+  FormPathsConfig = new TFormPathsConfig(FormMain);
+  createTray();
+}
+
+void QvoApp::createTray() {
+  TrayIcon = new QSystemTrayIcon(qApp->windowIcon());
+  TrayIcon->setToolTip(QStringLiteral("Quarvo"));
+  PopupMenuTray = new QMenu;
+  MenuTraySearch = PopupMenuTray->addMenu(QStringLiteral("Search"));
+  PopupMenuTray->addSeparator();
+  PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, &QvoApp::ShowApplication);
+  PopupMenuTray->addSeparator();
+  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, &QvoApp::CmdQuitMenuClick);
+  exit->setObjectName(QStringLiteral("CmdTerminateTray"));
+  TrayIcon->setContextMenu(PopupMenuTray);
+  connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) ShowApplication();
+  });
+}
+
+bool QvoApp::DataModuleCreate() {
+  // 5. No tray icon while starting.
+  TrayIcon->hide();
+  // 6. The catalogue is named without a folder: it is found beside the program.
+  QDir::setCurrent(qvo::programFolder());
+  // 8. The catalogue.
+  try {
+    DataModule->Connect();
+  } catch (const qvo::DbError&) {
+    DataModule->Disconnect();
+    qvo::ShowMessage(QStringLiteral("Failed to get data from Quarvo DataBase !"), QStringLiteral("Quarvo - DataBase Error"),
+                     MsgIcon::Critical, true);
+    requestTerminate();
+    return false;
+  }
+  // 9. The start-up password, when one is set.
+  if (!AskPassword()) {
+    abortStartup();
+    return false;
+  }
+  // 10. The configuration row.
+  config_ = std::make_unique<TQvoConfig>(*DataModule);
+  QvoConfig = config_.get();
+  // 11. First use: the agreement and the base directories.
+  if (needsFirstUsePaths(QvoConfig->commonBasePath, QvoConfig->archiveBasePath, QvoConfig->backupPath) &&
+      !firstUsePaths()) {
+    abortStartup();
+    return false;
+  }
+  // 12. The first volume.
+  if (CurrentVolume() == 0 && !firstVolume()) {
+    abortStartup();
+    return false;
+  }
+  // 13, 14. The search history and the search criteria.
+  history_ = std::make_unique<TSearchHistory>();
+  SearchHistory = history_.get();
+  searcher_ = std::make_unique<TSearcher>();
+  Searcher = searcher_.get();
+  ViewLevel = 3;
+  DeepSearch = false;
+  // 16. The base lights.
+  FormMain->ShowBaseLights();
+  // 18. The tray icon.
+  if (qvo::desktop().trayAvailable()) TrayIcon->show();
+  return true;
+}
+
+bool QvoApp::firstUsePaths() {
+  if (qvo::dialogs().execForm(FormEULA) != QDialog::Accepted) return false;
+  qvo::ShowMessage(QStringLiteral("This is your first use of Quarvo. In next, Please set Quarvo Directories."),
+                   QStringLiteral("Quarvo - Welcome"), MsgIcon::Information, true);
+  return QvoConfig->EditPaths(*FormPathsConfig);
+}
+
+bool QvoApp::firstVolume() {
+  qvo::ShowMessage(QStringLiteral("Please set your first volume directory in the Quarvo common base directory."),
+                   QStringLiteral("Quarvo - Welcome"), MsgIcon::Information, true);
+  int volume = 0;
+  while (volume == 0) {
+    const std::optional<QString> text = qvo::dialogs().input(
+        {QStringLiteral("Quarvo Welcome - Set your first volume for storing your files"), QStringLiteral("Volume :"), {}});
+    if (!text) return false;
+    QString refusal;
+    volume = readFirstVolume(*text, &refusal);
+    if (volume == 0) qvo::ShowMessage(refusal);
+  }
+  qvo::Statement& insert = *DataModule->req_insert_volume;
+  insert.ParamByName(QStringLiteral("vvolume")) = volume;
+  insert.ExecSQL();
+  DataModule->req_volumes->Close();
+  DataModule->req_volumes->Open();
+  QDir().mkpath(QvoConfig->commonBasePath + QString::number(volume));
+  return true;
+}
+
+void QvoApp::abortStartup() {
+  DataModule->Disconnect();
+  delete FormEULA;
+  delete FormPathsConfig;
+  delete FormMain;
+  requestTerminate();
+}
+
+void QvoApp::requestTerminate() {
+  terminateRequested_ = true;
+  QCoreApplication::exit(0);
+}
+
+void QvoApp::CmdQuitMenuClick() {
+  if (DataModule) DataModule->Disconnect();
+  if (TrayIcon) TrayIcon->hide();
+  requestTerminate();
+}
+
+void QvoApp::ShowApplication() {
+  if (!FormMain) return;
+  FormMain->showNormal();
+  FormMain->raise();
+  FormMain->activateWindow();
+}
+
+void QvoApp::HideToTray() {
+  if (!FormMain) return;
+  if (qvo::desktop().trayAvailable() && TrayIcon && TrayIcon->isVisible())
+    FormMain->hide();
+  else
+    FormMain->showMinimized();  // no tray: keep the window reachable from the taskbar
+}
+
+void QvoApp::commitData(QSessionManager&) {
+  // The session is ending: closing the main window must end the program.
+  ShutdownPending = true;
+}

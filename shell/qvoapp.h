@@ -1,0 +1,66 @@
+// The organizer's run: its windows, created hidden at start and kept to the
+// end, the data module, the start-up sequence, the tray icon and the ways out.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QMenu;
+class QSessionManager;
+class QSystemTrayIcon;
+class TDataModule1;
+class TFormEULA;
+class TFormMain;
+class TFormPathsConfig;
+class TQvoConfig;
+class TSearcher;
+struct TSearchHistory;
+
+class QvoApp : public QObject {
+  Q_OBJECT
+ public:
+  QvoApp();
+  ~QvoApp() override;
+
+  // Creates every window hidden, in order, then the data module, whose creation
+  // runs the start-up sequence. False when the program must end without
+  // showing the main window.
+  [[nodiscard]] bool start();
+
+  // The start-up sequence that runs when the data module is created. False
+  // when it took the abort path or the database could not be opened.
+  bool DataModuleCreate();
+
+  // The quit command: close the database and end the program, no question.
+  void CmdQuitMenuClick();
+  // Shows the main window again from the tray.
+  void ShowApplication();
+  // Hides the program to the tray (or minimises it where there is no tray).
+  void HideToTray();
+
+  bool terminateRequested() const { return terminateRequested_; }
+  bool ShutdownPending = false;
+
+  QPointer<TFormMain> FormMain;
+  QPointer<TFormEULA> FormEULA;
+  QPointer<TFormPathsConfig> FormPathsConfig;
+  TDataModule1* DataModule = nullptr;
+  QSystemTrayIcon* TrayIcon = nullptr;
+  QMenu* PopupMenuTray = nullptr;
+  QMenu* MenuTraySearch = nullptr;
+
+ private:
+  void createForms();
+  void createTray();
+  bool firstUsePaths();
+  bool firstVolume();
+  void abortStartup();
+  void requestTerminate();
+  void commitData(QSessionManager& manager);
+
+  bool terminateRequested_ = false;
+  std::unique_ptr<TQvoConfig> config_;
+  std::unique_ptr<TSearcher> searcher_;
+  std::unique_ptr<TSearchHistory> history_;
+};

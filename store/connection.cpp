@@ -1,0 +1,89 @@
+#include "store/connection.h"
+
+#include "buildsettings.h"
+#include "store/dberror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qvo {
+
+ConnectionSettings catalogueSettings(const QString& dataSource) {
+  return ConnectionSettings{dataSource, QStringLiteral(QVO_DB_PASSWORD_DEFAULT)};
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const ConnectionSettings& settings) {
+  close();
+  // A bare name is found in the current directory, which start-up makes the
+  // program's folder.
+  const QString path = QDir::current().absoluteFilePath(settings.dataSource);
+  if (!QFileInfo(path).isFile())
+    throw DbError(QStringLiteral("Database file not found: %1").arg(path));
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close(db);
+    throw DbError(message);
+  }
+  db_ = db;
+  fileName_ = path;
+  try {
+    configure();
+    // Reading the schema proves the file is a catalogue and not some other
+    // file; it fails on a corrupt or foreign file and on a locked one.
+    execute(QStringLiteral("select count(*) from sqlite_master;"));
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(db_, "select N from config", -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void Connection::create(const QString& path) {
+  close();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close(db);
+    throw DbError(message);
+  }
+  db_ = db;
+  fileName_ = path;
+  configure();
+}
+
+void Connection::configure() {
+  registerJetFunctions(db_);
+  // Another program may hold the file for a moment (the wiki library, a backup).
+  sqlite3_busy_timeout(db_, 5000);
+  execute(QStringLiteral("PRAGMA foreign_keys = ON;"));
+}
+
+void Connection::close() {
+  if (db_ == nullptr) return;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void Connection::execute(const QString& sql) {
+  if (db_ == nullptr) throw DbError(QStringLiteral("Connection is closed"));
+  char* error = nullptr;
+  int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
+    sqlite3_free(error);
+    throw DbError(message);
+  }
+}
+
+}  // namespace qvo
