@@ -65,6 +65,10 @@ TFormMain::TFormMain(QvoApp& app, QWidget* parent) : QMainWindow(parent), app_(a
   FormCreate();
 }
 
+TFormMain::~TFormMain() {
+  if (::FormMain == this) ::FormMain = nullptr;
+}
+
 void TFormMain::FormCreate() {
   // Files dropped from a file manager land in the subject's folder.
   setAcceptDrops(true);

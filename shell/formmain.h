@@ -16,6 +16,7 @@ class TFormMain : public QMainWindow {
   Q_OBJECT
  public:
   explicit TFormMain(QvoApp& app, QWidget* parent = nullptr);
+  ~TFormMain() override;
 
   // Refreshes the "Com" and "Arch" lights of the toolbar.
   void ShowBaseLights();

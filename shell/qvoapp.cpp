@@ -4,6 +4,7 @@
 #include "platform/services.h"
 #include "protection/password.h"
 #include "search/searcher.h"
+#include "shell/appicon.h"
 #include "shell/firstuse.h"
 #include "shell/formeula.h"
 #include "shell/formmain.h"
@@ -48,6 +49,7 @@ bool QvoApp::start() {
 
 void QvoApp::createForms() {
   // Every window is made now, hidden, and lives until the program ends.
+  QApplication::setWindowIcon(quarvoIcon());
   FormMain = new TFormMain(*this);
   ::FormMain = FormMain;
   FormEULA = new TFormEULA(FormMain);
@@ -56,7 +58,7 @@ void QvoApp::createForms() {
 }
 
 void QvoApp::createTray() {
-  TrayIcon = new QSystemTrayIcon(qApp->windowIcon());
+  TrayIcon = new QSystemTrayIcon(quarvoIcon());
   TrayIcon->setToolTip(QStringLiteral("Quarvo"));
   PopupMenuTray = new QMenu;
   MenuTraySearch = PopupMenuTray->addMenu(QStringLiteral("Search"));

@@ -1,0 +1,325 @@
+// The start-up sequence and the ways out of the program, driven through the
+// real windows with scripted dialogs and a real catalogue file.
+#include "catalogue.h"
+#include "scripteddialogs.h"
+
+#include "search/searcher.h"
+#include "shell/formeula.h"
+#include "shell/formmain.h"
+#include "shell/formpathsconfig.h"
+#include "shell/qvoapp.h"
+#include "store/config.h"
+#include "store/connection.h"
+#include "store/datamodule.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+using namespace qvo;
+using qvo::test::Shown;
+
+namespace {
+
+const QString kWelcomePaths = QStringLiteral("This is your first use of Quarvo. In next, Please set Quarvo Directories.");
+const QString kWelcomeVolume =
+    QStringLiteral("Please set your first volume directory in the Quarvo common base directory.");
+const QString kVolumeCaption = QStringLiteral("Quarvo Welcome - Set your first volume for storing your files");
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::TestServices> services_;
+  std::unique_ptr<test::TempCatalogue> catalogue_;
+  QString common_, archive_, backup_;
+
+  test::ScriptedDialogs& dialogs() { return *services_->dialogs; }
+
+  // Agreement accepted the way a user does it: tick, then "I Agree".
+  void scriptAgreement(bool accept) {
+    dialogs().answerForm([accept](QObject* form) {
+      auto* eula = qobject_cast<TFormEULA*>(form);
+      if (eula == nullptr) return 0;
+      if (!accept) return 0;
+      eula->CheckBoxAccept->setChecked(true);
+      if (!eula->ButtonAgree->isEnabled()) return 0;
+      return 1;
+    });
+  }
+
+  void scriptPaths(const QString& common, const QString& archive, const QString& backup) {
+    dialogs().answerForm([=](QObject* form) {
+      auto* paths = qobject_cast<TFormPathsConfig*>(form);
+      if (paths == nullptr) return 0;
+      paths->EditCommonBase->setText(common);
+      paths->EditArchiveBase->setText(archive);
+      paths->EditDBBackup->setText(backup);
+      return 1;
+    });
+  }
+
+  void setConfiguredPaths() {
+    catalogue_->execute(QStringLiteral("update config set base_path='%1', archive_path='%2', db_backup_path='%3';")
+                            .arg(common_, archive_, backup_));
+  }
+
+  QList<int> volumes() {
+    Connection c;
+    c.open(ConnectionSettings{catalogue_->file(), {}});
+    TDataModule1 probe;
+    QList<int> out;
+    probe.ADOConnection1.open(ConnectionSettings{catalogue_->file(), {}});
+    probe.req_volumes->Open();
+    for (; !probe.req_volumes->Eof(); probe.req_volumes->Next())
+      out << probe.req_volumes->FieldByName(QStringLiteral("volume")).asInteger();
+    return out;
+  }
+
+ private slots:
+  void init() {
+    services_ = std::make_unique<test::TestServices>();
+    catalogue_ = std::make_unique<test::TempCatalogue>();
+    services().programFolder = catalogue_->folder();
+    common_ = catalogue_->makeFolder(QStringLiteral("common"));
+    archive_ = catalogue_->makeFolder(QStringLiteral("archive"));
+    backup_ = catalogue_->makeFolder(QStringLiteral("backup"));
+    // The archive base is a disk of its own.
+    services_->mounts->points = {QStringLiteral("/"), archive_};
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  void cleanup() {
+    catalogue_.reset();
+    services_.reset();
+  }
+
+  void freshCatalogueRunsEveryFirstUseDialog() {
+    scriptAgreement(true);
+    scriptPaths(common_, archive_, backup_);
+    dialogs().answerInput(QStringLiteral("999"));
+    dialogs().answerInput(QStringLiteral("abc"));
+    dialogs().answerInput(QStringLiteral("1000"));
+
+    QvoApp app;
+    QVERIFY(app.start());
+    QVERIFY(dialogs().unanswered().isEmpty());
+    QVERIFY(dialogs().allAnswersUsed());
+
+    const QList<Shown>& shown = dialogs().shown();
+    QCOMPARE(shown.size(), 9);
+    QCOMPARE(shown[0].kind, Shown::Form);
+    QCOMPARE(shown[0].text, QStringLiteral("FormEULA"));
+    QCOMPARE(shown[1].text, kWelcomePaths);
+    QCOMPARE(shown[1].caption, QStringLiteral("Quarvo - Welcome"));
+    QCOMPARE(shown[1].icon, MsgIcon::Information);
+    QVERIFY(shown[1].ownerless);
+    QCOMPARE(shown[2].text, QStringLiteral("FormPathsConfig"));
+    QCOMPARE(shown[2].caption, QStringLiteral("Quarvo paths configuration"));
+    QCOMPARE(shown[3].text, kWelcomeVolume);
+    QCOMPARE(shown[3].caption, QStringLiteral("Quarvo - Welcome"));
+    QCOMPARE(shown[4].kind, Shown::Input);
+    QCOMPARE(shown[4].caption, kVolumeCaption);
+    QCOMPARE(shown[4].text, QStringLiteral("Volume :"));
+    QCOMPARE(shown[5].text, QStringLiteral("Volume must be 04 digits !"));
+    QCOMPARE(shown[5].caption, QStringLiteral("Quarvo"));
+    QCOMPARE(shown[6].kind, Shown::Input);
+    QCOMPARE(shown[7].text, QStringLiteral("Invalid volume. Volume must be a number !"));
+    QCOMPARE(shown[8].kind, Shown::Input);
+
+    QCOMPARE(QvoConfig->commonBasePath, common_ + u'/');
+    QCOMPARE(QvoConfig->archiveBasePath, archive_ + u'/');
+    QCOMPARE(QvoConfig->backupPath, backup_ + u'/');
+    QCOMPARE(CurrentVolume(), 1000);
+    QVERIFY(QFileInfo(common_ + QStringLiteral("/1000")).isDir());
+    // The search machinery starts at "all" and level 3.
+    QVERIFY(Searcher != nullptr);
+    QCOMPARE(Searcher->categorie, QStringLiteral("%"));
+    QCOMPARE(Searcher->keywords[4], QStringLiteral("%"));
+    QCOMPARE(Searcher->num_dvd, QVariant(QString()));
+    QCOMPARE(ViewLevel, 3);
+    QVERIFY(!DeepSearch);
+    QVERIFY(SearchHistory != nullptr && SearchHistory->lists[0].isEmpty());
+    // The program folder became the current directory.
+    QCOMPARE(QDir::currentPath(), QDir(catalogue_->folder()).canonicalPath());
+    QVERIFY(app.FormMain && !app.FormMain->isVisible());
+    QVERIFY(app.TrayIcon->isVisible());
+  }
+
+  void pathsSetButNoVolumeAsksOnlyTheVolume() {
+    setConfiguredPaths();
+    dialogs().answerInput(QStringLiteral("2024"));
+    QvoApp app;
+    QVERIFY(app.start());
+    QCOMPARE(dialogs().messageTexts(), QStringList{kWelcomeVolume});
+    QCOMPARE(volumes(), QList<int>{2024});
+    QVERIFY(QFileInfo(common_ + QStringLiteral("/2024")).isDir());
+  }
+
+  void configuredCatalogueStartsWithoutAQuestion() {
+    setConfiguredPaths();
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    QvoApp app;
+    QVERIFY(app.start());
+    QVERIFY(dialogs().shown().isEmpty());
+  }
+
+  void cancellingAFirstUseDialogEndsWithoutTheMainWindow_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("shownCount");
+    QTest::newRow("agreement declined") << 0 << 1;
+    QTest::newRow("paths dialog cancelled") << 1 << 3;
+    QTest::newRow("volume prompt cancelled") << 2 << 5;
+  }
+
+  void cancellingAFirstUseDialogEndsWithoutTheMainWindow() {
+    QFETCH(int, step);
+    QFETCH(int, shownCount);
+    scriptAgreement(step != 0);
+    if (step >= 1) {
+      if (step == 1)
+        dialogs().answerForm([](QObject*) { return 0; });
+      else
+        scriptPaths(common_, archive_, backup_);
+    }
+    if (step == 2) dialogs().answerInput(std::nullopt);
+
+    QvoApp app;
+    QVERIFY(!app.start());
+    QVERIFY(app.terminateRequested());
+    QCOMPARE(dialogs().shown().size(), shownCount);
+    QVERIFY(dialogs().allAnswersUsed());
+    QVERIFY(app.FormMain.isNull());
+    QVERIFY(!app.DataModule->Connected());
+    QVERIFY(!app.TrayIcon->isVisible());
+    // Nothing of the refused set-up was stored.
+    QCOMPARE(volumes(), QList<int>{});
+    QVERIFY(!QFileInfo(common_ + QStringLiteral("/1000")).exists());
+  }
+
+  void unusableCatalogueIsReportedAndLeftAlone_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("not a database") << QByteArray("These are not the bytes of a catalogue.\n").repeated(200) << true;
+    QTest::newRow("truncated") << fileBytes(test::shippedCatalogue()).left(1000) << true;
+    QTest::newRow("foreign database") << QByteArray() << true;
+  }
+
+  void unusableCatalogueIsReportedAndLeftAlone() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, present);
+    const QString file = catalogue_->file();
+    QFile::remove(file);
+    if (present && !content.isEmpty()) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(content);
+    } else if (present) {
+      // A SQLite file that is some other program's.
+      Connection other;
+      other.create(file);
+      other.execute(QStringLiteral("create table notes(t text);"));
+      other.close();
+      content = fileBytes(file);
+    }
+
+    QvoApp app;
+    QVERIFY(!app.start());
+    QVERIFY(app.terminateRequested());
+    QCOMPARE(dialogs().shown().size(), 1);
+    const Shown& box = dialogs().shown().first();
+    QCOMPARE(box.text, QStringLiteral("Failed to get data from Quarvo DataBase !"));
+    QCOMPARE(box.caption, QStringLiteral("Quarvo - DataBase Error"));
+    QCOMPARE(box.icon, MsgIcon::Critical);
+    QVERIFY(box.ownerless);
+    QCOMPARE(QFileInfo::exists(file), present);
+    if (present) QCOMPARE(fileBytes(file), content);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+  }
+
+  void closingTheMainWindowHidesItToTheTray() {
+    setConfiguredPaths();
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    QvoApp app;
+    QVERIFY(app.start());
+    app.FormMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.FormMain));
+    app.FormMain->close();
+    QVERIFY(!app.FormMain->isVisible());
+    QVERIFY(!app.terminateRequested());
+    QVERIFY(app.DataModule->Connected());
+
+    app.ShowApplication();
+    QVERIFY(app.FormMain->isVisible());
+    // Without a tray the window is minimised instead, so it stays reachable.
+    services_->desktop->tray = false;
+    app.FormMain->close();
+    QVERIFY(app.FormMain->isVisible());
+    QVERIFY(app.FormMain->isMinimized());
+  }
+
+  void shownMainWindowCarriesTheVersion() {
+    setConfiguredPaths();
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    QvoApp app;
+    QVERIFY(app.start());
+    app.FormMain->LabelCountResults->setText(QStringLiteral("stale"));
+    app.FormMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.FormMain));
+    QCOMPARE(app.FormMain->windowTitle(), QStringLiteral("Quarvo 1.2.0 Rev 1"));
+    QCOMPARE(app.TrayIcon->toolTip(), QStringLiteral("Quarvo"));
+    QVERIFY(app.FormMain->LabelCountResults->text().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(app.FormMain->EditKeyWord));
+  }
+
+  void exitAndSessionEndCloseTheCatalogue() {
+    setConfiguredPaths();
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    {
+      QvoApp app;
+      QVERIFY(app.start());
+      QStringList items;
+      for (QAction* a : app.PopupMenuTray->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      QCOMPARE(items.first(), QStringLiteral("Search"));
+      QCOMPARE(items.last(), QStringLiteral("Exit"));
+      QVERIFY(items.contains(QStringLiteral("Show Quarvo")));
+      app.PopupMenuTray->actions().last()->trigger();
+      QVERIFY(app.terminateRequested());
+      QVERIFY(!app.DataModule->Connected());
+    }
+    {
+      QvoApp app;
+      QVERIFY(app.start());
+      app.FormMain->show();
+      app.ShutdownPending = true;  // the session is ending
+      app.FormMain->close();
+      QVERIFY(!app.FormMain->isVisible());
+      QVERIFY(!app.DataModule->Connected());
+    }
+    {
+      QvoApp app;
+      QVERIFY(app.start());
+      app.FormMain->CmdQuitMenu->trigger();
+      QVERIFY(app.terminateRequested());
+      QVERIFY(!app.DataModule->Connected());
+      QVERIFY(dialogs().shown().isEmpty());
+    }
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,28 @@
+// A fresh copy of the shipped catalogue in a temporary folder, for tests that
+// need a real database file.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qvo::test {
+
+// The shipped catalogue built by this build.
+QString shippedCatalogue();
+
+class TempCatalogue {
+ public:
+  TempCatalogue();
+  // The folder holding the copy (a program folder for start-up tests).
+  QString folder() const { return dir_.path(); }
+  QString file() const { return dir_.filePath(QStringLiteral("Quarvo_DB12.quarvo")); }
+  // Makes a sub-folder of the temporary folder and returns its path.
+  QString makeFolder(const QString& name) const;
+  // Runs SQL on the copy through a connection of its own.
+  void execute(const QString& sql) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace qvo::test

@@ -1,0 +1,102 @@
+// Test doubles for the outside world: a dialogs service that answers from a
+// script and records every request, a mount table, a shell and a desktop.
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/services.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace qvo::test {
+
+// One request the program made, as the user would have seen it.
+struct Shown {
+  enum Kind { Message, Input, Folder, Form } kind;
+  QString text;      // message text, input prompt, form object name
+  QString caption;   // caption / window title
+  MsgIcon icon = MsgIcon::None;
+  int buttons = 0;
+  MsgButton defaultButton = NoButton;
+  bool ownerless = false;
+  bool masked = false;
+};
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  using FormScript = std::function<int(QObject* form)>;
+
+  // Answers, consumed in order by requests of the matching kind.
+  void answerMessage(MsgButton button) { messages_.push_back(button); }
+  void answerInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
+  void answerFolder(std::optional<QString> folder) { folders_.push_back(std::move(folder)); }
+  void answerForm(FormScript script) { forms_.push_back(std::move(script)); }
+
+  MsgButton message(const MessageRequest& r) override;
+  std::optional<QString> input(const InputRequest& r) override;
+  std::optional<QString> chooseFolder(const FolderRequest& r) override;
+  int execForm(QObject* form) override;
+
+  const QList<Shown>& shown() const { return shown_; }
+  // The texts of the message boxes shown, in order.
+  QStringList messageTexts() const;
+  // Requests that found no scripted answer; a test fails on any.
+  const QStringList& unanswered() const { return unanswered_; }
+  bool allAnswersUsed() const {
+    return messages_.empty() && inputs_.empty() && folders_.empty() && forms_.empty();
+  }
+
+ private:
+  std::deque<MsgButton> messages_;
+  std::deque<std::optional<QString>> inputs_;
+  std::deque<std::optional<QString>> folders_;
+  std::deque<FormScript> forms_;
+  QList<Shown> shown_;
+  QStringList unanswered_;
+};
+
+class FakeMountTable : public MountTable {
+ public:
+  QStringList points{QStringLiteral("/")};
+  QStringList mountPoints() const override { return points; }
+};
+
+class FakeShell : public Shell {
+ public:
+  QList<QUrl> opened;
+  bool result = true;
+  bool open(const QUrl& url) override {
+    opened << url;
+    return result;
+  }
+};
+
+class FakeDesktop : public Desktop {
+ public:
+  QString folder;
+  bool tray = true;
+  QString desktopFolder() const override { return folder; }
+  bool trayAvailable() const override { return tray; }
+};
+
+// Puts the test doubles in place for the life of the object and restores the
+// previous services afterwards.
+class TestServices {
+ public:
+  TestServices();
+  ~TestServices();
+  ScriptedDialogs* dialogs;
+  FakeMountTable* mounts;
+  FakeShell* shell;
+  FakeDesktop* desktop;
+
+ private:
+  Services saved_;
+};
+
+}  // namespace qvo::test
