@@ -7,7 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// The agreement text is a resource of the windows library, which is linked
+// statically: its resources must be registered by hand.
+static void loadShellResources() { Q_INIT_RESOURCE(shell); }
+
 TFormEULA::TFormEULA(QWidget* parent) : QDialog(parent) {
+  loadShellResources();
   setObjectName(QStringLiteral("FormEULA"));
   setWindowTitle(QStringLiteral("Quarvo - End User License Agreement"));
   MemoEULA = new QPlainTextEdit(this);

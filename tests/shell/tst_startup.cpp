@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -55,6 +56,8 @@ class StartupTest : public QObject {
       auto* eula = qobject_cast<TFormEULA*>(form);
       if (eula == nullptr) return 0;
       if (!accept) return 0;
+      // The agreement is there to be read.
+      if (!eula->MemoEULA->toPlainText().contains(QStringLiteral("END USER LICENSE AGREEMENT"))) return 0;
       eula->CheckBoxAccept->setChecked(true);
       if (!eula->ButtonAgree->isEnabled()) return 0;
       return 1;
