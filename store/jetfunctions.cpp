@@ -161,8 +161,9 @@ void iifFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // Format(value, pattern) for the digit patterns the statements use ("0000",
-// "0#"): at least as many digits as the pattern has "0". A value that is not a
-// number comes back as it is; NULL stays NULL.
+// "0#"): every placeholder from the first "0" on shows a digit, so "0#" gives
+// 7 as "07" while "#0" gives "7". A value that is not a number comes back as
+// it is; NULL stays NULL.
 void formatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_value* v = argv[0];
   int type = sqlite3_value_type(v);
@@ -171,8 +172,8 @@ void formatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int minDigits = 0;
   bool digitPattern = pattern != nullptr && *pattern != 0;
   for (const char* c = pattern; c && *c; ++c) {
-    if (*c == '0') ++minDigits;
-    else if (*c != '#') digitPattern = false;
+    if (*c != '0' && *c != '#') digitPattern = false;
+    else if (*c == '0' || minDigits > 0) ++minDigits;
   }
   double number = 0;
   bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT ||
