@@ -9,39 +9,33 @@ namespace qvo {
 
 namespace {
 
-// Mount points from the kernel's table for this process. Field 5 of each line
-// is the mount point, with blanks and the like written as octal escapes.
+// Mount points from the kernel's table for this process.
 class ProcMountTable : public MountTable {
  public:
   QStringList mountPoints() const override {
-    QStringList points;
     QFile f(QStringLiteral("/proc/self/mountinfo"));
     if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("/")};
-    while (!f.atEnd()) {
-      const QList<QByteArray> fields = f.readLine().split(' ');
-      if (fields.size() > 4) points << unescape(fields[4]);
-    }
-    return points;
-  }
-
- private:
-  static QString unescape(const QByteArray& raw) {
-    QByteArray out;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\\' && i + 3 < raw.size()) {
-        bool ok = false;
-        const int code = raw.mid(i + 1, 3).toInt(&ok, 8);
-        if (ok) {
-          out += char(code);
-          i += 3;
-          continue;
-        }
-      }
-      out += raw[i];
-    }
-    return QFile::decodeName(out);
+    return mountPointsFromMountInfo(f.readAll());
   }
 };
+
+// Undoes the octal escapes ("\040" for a blank) the kernel writes in mount points.
+QString unescapeMountField(const QByteArray& raw) {
+  QByteArray out;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 3 < raw.size()) {
+      bool ok = false;
+      const int code = raw.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok) {
+        out += char(code);
+        i += 3;
+        continue;
+      }
+    }
+    out += raw[i];
+  }
+  return QFile::decodeName(out);
+}
 
 }  // namespace
 
@@ -58,6 +52,15 @@ Desktop& desktop() { return *services().desktop; }
 QString programFolder() {
   const QString& f = services().programFolder;
   return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+}
+
+QStringList mountPointsFromMountInfo(const QByteArray& text) {
+  QStringList points;
+  for (const QByteArray& line : text.split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() > 4) points << unescapeMountField(fields[4]);
+  }
+  return points;
 }
 
 std::unique_ptr<MountTable> makeSystemMountTable() { return std::make_unique<ProcMountTable>(); }

@@ -54,5 +54,8 @@ QString programFolder();
 
 // Real implementations that need no widgets.
 std::unique_ptr<MountTable> makeSystemMountTable();
+// The mount points of a /proc/<pid>/mountinfo text: field 5 of each line, with
+// the octal escapes the kernel writes for blanks and the like undone.
+QStringList mountPointsFromMountInfo(const QByteArray& text);
 
 }  // namespace qvo

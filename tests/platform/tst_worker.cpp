@@ -1,0 +1,83 @@
+// Synchronized steps of worker threads and the cancel flag.
+#include "platform/worker.h"
+
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// A worker whose body the test gives.
+class BodyWorker : public qvo::Worker {
+ public:
+  std::function<void(BodyWorker&)> body;
+
+ protected:
+  void run() override { body(*this); }
+};
+
+}  // namespace
+
+class TestWorker : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stepRunsOnGuiThreadWhileWorkerWaits();
+  void stepFromGuiThreadRunsAtOnce();
+  void cancelStopsBetweenItems();
+};
+
+void TestWorker::stepRunsOnGuiThreadWhileWorkerWaits() {
+  QThread* const gui = QThread::currentThread();
+  BodyWorker worker;
+  QThread* workerThread = nullptr;
+  QThread* stepThread = nullptr;
+  bool workerRunningDuringStep = false;
+  int seenAfterReturn = 0;
+  int value = 0;
+  worker.body = [&](BodyWorker& self) {
+    workerThread = QThread::currentThread();
+    qvo::Worker::synchronize([&] {
+      stepThread = QThread::currentThread();
+      workerRunningDuringStep = self.isRunning();
+      value = 42;
+    });
+    // Written on the GUI thread before synchronize returned.
+    seenAfterReturn = value;
+  };
+  worker.start();
+  // The GUI thread keeps serving its event loop; it never waits on the worker.
+  QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 10000);
+  QVERIFY(workerThread != gui);
+  QCOMPARE(stepThread, gui);
+  QVERIFY(workerRunningDuringStep);
+  QCOMPARE(seenAfterReturn, 42);
+}
+
+void TestWorker::stepFromGuiThreadRunsAtOnce() {
+  QThread* stepThread = nullptr;
+  qvo::Worker::synchronize([&] { stepThread = QThread::currentThread(); });
+  QCOMPARE(stepThread, QThread::currentThread());
+}
+
+void TestWorker::cancelStopsBetweenItems() {
+  BodyWorker worker;
+  QVERIFY(!worker.cancelRequested());
+  QStringList done;
+  worker.body = [&](BodyWorker& self) {
+    for (int item = 1; item <= 10 && !self.cancelRequested(); ++item) {
+      // The progress window's Cancel button is pressed on the GUI thread while
+      // item 3 is reported.
+      qvo::Worker::synchronize([&] {
+        done << QString::number(item);
+        if (item == 3) self.requestCancel();
+      });
+    }
+  };
+  worker.start();
+  QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 10000);
+  QCOMPARE(done, (QStringList{"1", "2", "3"}));
+  QVERIFY(worker.cancelRequested());
+}
+
+QTEST_GUILESS_MAIN(TestWorker)
+#include "tst_worker.moc"
