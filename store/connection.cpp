@@ -22,23 +22,14 @@ void Connection::open(const ConnectionSettings& settings) {
   const QString path = QDir::current().absoluteFilePath(settings.dataSource);
   if (!QFileInfo(path).isFile())
     throw DbError(QStringLiteral("Database file not found: %1").arg(path));
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    sqlite3_close(db);
-    throw DbError(message);
-  }
-  db_ = db;
-  fileName_ = path;
+  openHandle(path, SQLITE_OPEN_READWRITE);
   try {
     configure();
     // Reading the schema proves the file is a catalogue and not some other
     // file; it fails on a corrupt or foreign file and on a locked one.
     execute(QStringLiteral("select count(*) from sqlite_master;"));
     sqlite3_stmt* probe = nullptr;
-    rc = sqlite3_prepare_v2(db_, "select N from config", -1, &probe, nullptr);
+    const int rc = sqlite3_prepare_v2(db_, "select N from config", -1, &probe, nullptr);
     sqlite3_finalize(probe);
     if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
   } catch (...) {
@@ -49,17 +40,20 @@ void Connection::open(const ConnectionSettings& settings) {
 
 void Connection::create(const QString& path) {
   close();
+  openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  configure();
+}
+
+void Connection::openHandle(const QString& path, int flags) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     sqlite3_close(db);
     throw DbError(message);
   }
   db_ = db;
   fileName_ = path;
-  configure();
 }
 
 void Connection::configure() {

@@ -41,6 +41,7 @@ class Connection {
   void execute(const QString& sql);
 
  private:
+  void openHandle(const QString& path, int flags);
   void configure();
   sqlite3* db_ = nullptr;
   QString fileName_;
