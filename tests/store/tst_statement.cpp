@@ -1,0 +1,345 @@
+// Named statements at work: scrolling a static result, reading fields, the
+// handlers, failures, and the statements with rules of their own (max_num,
+// Sujet, Trash, Recherche); the table model over a statement.
+#include "adhoc.h"
+#include "catalogue.h"
+
+#include "store/datamodule.h"
+#include "store/dberror.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace qvo;
+
+class StatementTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TempCatalogue> catalogue_;
+  std::unique_ptr<TDataModule1> data_;
+
+  Connection& db() { return data_->ADOConnection1; }
+  void exec(const QString& sql, const QVariantList& values = {}) { test::exec(db(), sql, values); }
+
+  qint64 addSubject(const QString& keywords, const QVariant& volume, const QVariant& order, const QVariant& category = "Tax") {
+    exec(QStringLiteral("insert into qvo_data(mots_cles, volume, num_ordre, categorie, organisme, organisme_to, securite, "
+                        "annee) values (:p1, :p2, :p3, :p4, 'Bank', 'State', 3, 2014)"),
+         {keywords, volume, order, category});
+    return test::scalar(db(), QStringLiteral("select max(id) from qvo_data")).toLongLong();
+  }
+
+  // The places a, b, c (or none) listed by liste_lieux.
+  Statement* places(int count) {
+    Statement* s = data_->liste_lieux;
+    s->Close();
+    for (int i = 0; i < count; ++i) exec(QStringLiteral("insert into lieux(lieu) values (:p1)"), {QString(QChar(u'a' + i))});
+    return s;
+  }
+
+  // Every criterion at "all", as a reset search leaves them.
+  void resetCriteria(Statement* s) {
+    for (int i = 0; i < s->paramCount(); ++i) s->ParamByName(s->paramName(i)) = QStringLiteral("%");
+    for (const char* level : {"vsecurite", "vslc", "vslo", "vsloto"}) s->ParamByName(QString::fromUtf8(level)) = 3;
+    s->ParamByName(QStringLiteral("vdeep")) = false;
+    s->ParamByName(QStringLiteral("vsupprime")) = false;
+    for (int k = 1; k <= 4; ++k) s->ParamByName(QStringLiteral("vnum_dvd%1").arg(k)) = QStringLiteral("");
+  }
+
+ private slots:
+  void init() {
+    catalogue_ = std::make_unique<test::TempCatalogue>();
+    data_ = std::make_unique<TDataModule1>();
+    data_->Connect(ConnectionSettings{catalogue_->file(), {}});
+    exec(QStringLiteral("insert into categorie(categorie, sl) values ('Tax', 3)"));
+    exec(QStringLiteral("insert into organisme(organisme, sl) values ('Bank', 3), ('State', 3)"));
+  }
+  void cleanup() {
+    data_.reset();
+    catalogue_.reset();
+  }
+
+  void scrolling_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("moves");      // F(irst), L(ast), N(ext), P(rior)
+    QTest::addColumn<QString>("scrolledTo");  // RecNo seen by each AfterScroll
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<bool>("bof");
+    QTest::addColumn<bool>("eof");
+    QTest::addColumn<QString>("lieu");
+    QTest::newRow("opened") << 3 << "" << "1" << 1 << true << false << "a";
+    QTest::newRow("next") << 3 << "N" << "1 2" << 2 << false << false << "b";
+    QTest::newRow("to the last row") << 3 << "NN" << "1 2 3" << 3 << false << false << "c";
+    QTest::newRow("past the end") << 3 << "NNN" << "1 2 3" << 3 << false << true << "c";
+    QTest::newRow("last") << 3 << "L" << "1 3" << 3 << false << true << "c";
+    QTest::newRow("back from last") << 3 << "LP" << "1 3 2" << 2 << false << false << "b";
+    QTest::newRow("before the start") << 3 << "NPP" << "1 2 1" << 1 << true << false << "a";
+    QTest::newRow("first from last") << 3 << "LF" << "1 3 1" << 1 << true << false << "a";
+    QTest::newRow("empty") << 0 << "" << "" << 0 << true << true << "";
+    QTest::newRow("empty, moved") << 0 << "NLPF" << "" << 0 << true << true << "";
+  }
+  void scrolling() {
+    QFETCH(int, count);
+    QFETCH(QString, moves);
+    QFETCH(QString, scrolledTo);
+    QFETCH(int, recNo);
+    QFETCH(bool, bof);
+    QFETCH(bool, eof);
+    QFETCH(QString, lieu);
+    Statement* s = places(count);
+    QStringList seen;
+    s->AfterScroll = [&seen](Statement& st) { seen << QString::number(st.RecNo()); };
+    s->Open();
+    QCOMPARE(s->RecordCount(), count);
+    for (QChar m : moves) {
+      if (m == u'F') s->First();
+      if (m == u'L') s->Last();
+      if (m == u'N') s->Next();
+      if (m == u'P') s->Prior();
+    }
+    QCOMPARE(seen.join(u' '), scrolledTo);
+    QCOMPARE(s->RecNo(), recNo);
+    QCOMPARE(s->Bof(), bof);
+    QCOMPARE(s->Eof(), eof);
+    QCOMPARE(s->FieldByName(QStringLiteral("lieu")).asString(), lieu);
+    QCOMPARE(s->FieldByName(QStringLiteral("lieu")).isNull(), count == 0);
+  }
+
+  void aWalkToEofVisitsEveryRowOnce() {
+    Statement* s = places(3);
+    s->Open();
+    QStringList visited;
+    for (s->First(); !s->Eof(); s->Next()) visited << s->FieldByName(QStringLiteral("lieu")).asString();
+    QCOMPARE(visited, (QStringList{"a", "b", "c"}));
+    for (s->Last(); !s->Bof(); s->Prior()) visited << s->FieldByName(QStringLiteral("lieu")).asString();
+    QCOMPARE(visited, (QStringList{"a", "b", "c", "c", "b", "a"}));
+  }
+
+  void fieldByNameIgnoresCase_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("as written") << "mots_cles";
+    QTest::newRow("capitals") << "MOTS_CLES";
+    QTest::newRow("mixed") << "Mots_Cles";
+  }
+  void fieldByNameIgnoresCase() {
+    QFETCH(QString, field);
+    Statement* s = data_->Sujet;
+    s->ParamByName(QStringLiteral("vid")) = addSubject(QStringLiteral("Tax return"), 1003, 7);
+    s->Open();
+    QCOMPARE(s->FieldByName(field).asString(), QStringLiteral("Tax return"));
+  }
+
+  void unknownNamesThrow() {
+    Statement* s = data_->Sujet;
+    try {
+      s->ParamByName(QStringLiteral("vidx")) = 1;
+      QFAIL("an unknown parameter was accepted");
+    } catch (const DbError& e) {
+      QCOMPARE(e.message(), QStringLiteral("Sujet: Parameter 'vidx' not found"));
+    }
+    s->ParamByName(QStringLiteral("VID")) = addSubject(QStringLiteral("Tax return"), 1003, 7);
+    s->Open();
+    QCOMPARE(s->RecordCount(), 1);
+    try {
+      s->FieldByName(QStringLiteral("mots"));
+      QFAIL("an unknown field was found");
+    } catch (const DbError& e) {
+      QCOMPARE(e.message(), QStringLiteral("Sujet: Field 'mots' not found"));
+    }
+  }
+
+  void handlersFireInOrder_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("rows") << 3 << QStringList{"open 3", "scroll 1", "scroll 2", "close"};
+    QTest::newRow("no rows") << 0 << QStringList{"open 0", "close"};
+  }
+  // Close of a closed statement and Open of an open one do nothing.
+  void handlersFireInOrder() {
+    QFETCH(int, count);
+    QFETCH(QStringList, events);
+    Statement* s = places(count);
+    QStringList log;
+    s->AfterOpen = [&log](Statement& st) { log << QStringLiteral("open %1").arg(st.RecordCount()); };
+    s->AfterScroll = [&log](Statement& st) { log << QStringLiteral("scroll %1").arg(st.RecNo()); };
+    s->AfterClose = [&log](Statement& st) { log << (st.Active() ? QStringLiteral("close while active") : QStringLiteral("close")); };
+    s->Close();
+    s->Open();
+    s->Open();
+    s->Next();
+    s->Close();
+    s->Close();
+    QCOMPARE(log, events);
+  }
+
+  void failuresCarryTheDatabaseMessage_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key in another case") << "insert into lieux(lieu) values ('Home')" << "insert_lieu" << QVariant("HOME")
+                                         << "insert_lieu: UNIQUE constraint failed: lieux.lieu";
+    QTest::newRow("missing key") << "" << "insert_lieu" << QVariant() << "insert_lieu: NOT NULL constraint failed: lieux.lieu";
+    QTest::newRow("missing table") << "drop table taches; drop table lieux" << "liste_lieux" << QVariant()
+                                   << "liste_lieux: no such table: lieux";
+  }
+  void failuresCarryTheDatabaseMessage() {
+    QFETCH(QString, setup);
+    QFETCH(QString, statement);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    Statement* s = data_->statement(statement);
+    s->Close();
+    if (!setup.isEmpty()) db().execute(setup);
+    if (s->paramCount() > 0) s->ParamByName(s->paramName(0)) = value;
+    int opened = 0;
+    s->AfterOpen = [&opened](Statement&) { ++opened; };
+    try {
+      if (s->cursor() == CursorKind::Static)
+        s->Open();
+      else
+        s->ExecSQL();
+      QFAIL("the statement did not fail");
+    } catch (const DbError& e) {
+      QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!s->Active());
+    QCOMPARE(opened, 0);
+  }
+
+  void aClosedConnectionIsAnError() {
+    data_->Disconnect();
+    Statement* s = data_->max_num;
+    s->ParamByName(QStringLiteral("vvolume")) = 1003;
+    QVERIFY_THROWS_EXCEPTION(DbError, s->Open());
+    QVERIFY(!s->Active());
+  }
+
+  void maxNum_data() {
+    QTest::addColumn<QVariant>("volume");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("volume as text") << QVariant("1003") << QVariant(qint64(7));
+    QTest::newRow("volume as number") << QVariant(1003) << QVariant(qint64(7));
+    QTest::newRow("other volume") << QVariant(1002) << QVariant(qint64(12));
+    QTest::newRow("volume without subjects") << QVariant(1004) << QVariant();
+  }
+  void maxNum() {
+    QFETCH(QVariant, volume);
+    QFETCH(QVariant, expected);
+    addSubject(QStringLiteral("a"), 1003, 3);
+    addSubject(QStringLiteral("b"), 1003, 7);
+    addSubject(QStringLiteral("c"), 1002, 12);
+    addSubject(QStringLiteral("no folder"), QVariant(), QVariant());
+    Statement* s = data_->max_num;
+    s->ParamByName(QStringLiteral("vvolume")) = volume;
+    s->Open();
+    QCOMPARE(s->RecordCount(), 1);
+    QCOMPARE(s->FieldByName(QStringLiteral("max_num")).value(), expected);
+    QCOMPARE(s->FieldByName(QStringLiteral("max_num")).isNull(), !expected.isValid());
+  }
+
+  void sujetCode_data() {
+    QTest::addColumn<QVariant>("volume");
+    QTest::addColumn<QVariant>("order");
+    QTest::addColumn<QVariant>("code");
+    QTest::newRow("one digit") << QVariant(1003) << QVariant(7) << QVariant("1003-07");
+    QTest::newRow("two digits") << QVariant(1003) << QVariant(12) << QVariant("1003-12");
+    QTest::newRow("three digits") << QVariant(1003) << QVariant(123) << QVariant("1003-123");
+    QTest::newRow("no folder") << QVariant() << QVariant() << QVariant();
+  }
+  void sujetCode() {
+    QFETCH(QVariant, volume);
+    QFETCH(QVariant, order);
+    QFETCH(QVariant, code);
+    Statement* s = data_->Sujet;
+    s->ParamByName(QStringLiteral("vid")) = QString::number(addSubject(QStringLiteral("Tax return"), volume, order));
+    s->Open();
+    QCOMPARE(s->RecordCount(), 1);
+    QCOMPARE(s->FieldByName(QStringLiteral("code")).value(), code);
+    QCOMPARE(s->FieldByName(QStringLiteral("mots_cles1")).asString(), QStringLiteral("Tax return [2014]"));
+  }
+
+  void trashIgnoresSubjectsWithoutVolume() {
+    const qint64 late = addSubject(QStringLiteral("deleted late"), 1003, 2);
+    const qint64 early = addSubject(QStringLiteral("deleted early"), 1002, 5);
+    const qint64 noFolder = addSubject(QStringLiteral("deleted without folder"), QVariant(), QVariant());
+    addSubject(QStringLiteral("kept"), 1003, 1);
+    for (qint64 id : {late, early, noFolder}) {
+      Statement* del = data_->req_update_supprime;
+      del->ParamByName(QStringLiteral("vsupprime")) = true;
+      del->ParamByName(QStringLiteral("vid")) = id;
+      del->ExecSQL();
+    }
+    Statement* s = data_->Trash;
+    s->Open();
+    QStringList codes;
+    for (; !s->Eof(); s->Next()) codes << s->FieldByName(QStringLiteral("code")).asString();
+    QCOMPARE(codes, (QStringList{"1002-05", "1003-02"}));
+  }
+
+  void recherche_data() {
+    QTest::addColumn<QVariantMap>("criteria");
+    QTest::addColumn<QStringList>("found");
+    auto dvd = [](const QVariant& n) {
+      return QVariantMap{{"vnum_dvd1", n}, {"vnum_dvd2", n}, {"vnum_dvd3", n}, {"vnum_dvd4", n}};
+    };
+    QTest::newRow("every criterion at all")
+        << QVariantMap() << QStringList{"Tax return", "Disks 5-9", "Disks 7-7", "Disks 8-9"};
+    QTest::newRow("keyword in other case") << QVariantMap{{"key1", "%DISKS%"}}
+                                           << QStringList{"Disks 5-9", "Disks 7-7", "Disks 8-9"};
+    QTest::newRow("DVD 7") << dvd(7) << QStringList{"Disks 5-9", "Disks 7-7"};
+    QTest::newRow("DVD 9") << dvd(9) << QStringList{"Disks 5-9", "Disks 8-9"};
+    QTest::newRow("DVD 10") << dvd(10) << QStringList{};
+    QTest::newRow("the trash") << QVariantMap{{"vsupprime", true}} << QStringList{"Deleted"};
+  }
+  // Subjects without a category row never show: a NULL category, or one whose
+  // row went missing in an older catalogue.
+  void recherche() {
+    QFETCH(QVariantMap, criteria);
+    QFETCH(QStringList, found);
+    addSubject(QStringLiteral("Tax return"), 1003, 7);
+    addSubject(QStringLiteral("No category"), 1003, 8, QVariant());
+    exec(QStringLiteral("insert into categorie(categorie, sl) values ('Lost', 3)"));
+    addSubject(QStringLiteral("Lost category"), 1003, 9, QStringLiteral("Lost"));
+    db().execute(QStringLiteral("PRAGMA foreign_keys = OFF; delete from categorie where categorie='Lost'; PRAGMA foreign_keys = ON;"));
+    exec(QStringLiteral("update qvo_data set supprime=-1 where id=:p1"), {addSubject(QStringLiteral("Deleted"), 1003, 10)});
+    const struct { const char* keywords; QVariant first, last; } disks[] = {{"Disks 5-9", 5, 9}, {"Disks 7-7", 7, 7}, {"Disks 8-9", 8, 9}};
+    for (const auto& d : disks)
+      exec(QStringLiteral("update qvo_data set num_dvd=:p1, end_dvd=:p2 where id=:p3"),
+           {d.first, d.last, addSubject(QString::fromUtf8(d.keywords), 1003, 20 + d.first.toInt())});
+
+    Statement* s = data_->Recherche;
+    QCOMPARE(s->paramCount(), 34);
+    resetCriteria(s);
+    for (auto it = criteria.cbegin(); it != criteria.cend(); ++it) s->ParamByName(it.key()) = it.value();
+    s->Open();
+    QStringList keywords;
+    for (; !s->Eof(); s->Next()) keywords << s->FieldByName(QStringLiteral("mots_cles")).asString();
+    QCOMPARE(keywords, found);
+  }
+
+  void modelFollowsTheStatement() {
+    Statement* s = places(3);
+    StatementModel* model = data_->ds_liste_lieux;
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(model->columnCount(), 0);
+
+    s->Open();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->columnCount(), 1);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("lieu"));
+    QCOMPARE(model->data(model->index(2, 0)).toString(), QStringLiteral("c"));
+    QCOMPARE(model->fieldColumn(QStringLiteral("LIEU")), 0);
+
+    s->Close();
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(model->fieldColumn(QStringLiteral("lieu")), -1);
+  }
+};
+
+QTEST_GUILESS_MAIN(StatementTest)
+#include "tst_statement.moc"
