@@ -17,7 +17,7 @@ class TestDrives : public QObject {
   void drivePartAndPresence();
   void mountInfoParsing_data();
   void mountInfoParsing();
-  void systemMountTableListsRoot();
+  void systemMountTableMatchesQt();
 };
 
 void TestDrives::drivePartAndPresence_data() {
@@ -94,9 +94,11 @@ void TestDrives::mountInfoParsing() {
   QCOMPARE(qvo::mountPointsFromMountInfo(text), points);
 }
 
-void TestDrives::systemMountTableListsRoot() {
+void TestDrives::systemMountTableMatchesQt() {
+  // Inside a chroot "/" itself may be missing from the table; the file systems
+  // mounted below it are always there.
   const QStringList points = qvo::makeSystemMountTable()->mountPoints();
-  QVERIFY2(points.contains(QStringLiteral("/")), qPrintable(points.join(u'|')));
+  QVERIFY2(!points.isEmpty(), "empty mount table");
   // Qt reads the same table on its own; every volume it knows is listed.
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
     QVERIFY2(points.contains(volume.rootPath()), qPrintable(volume.rootPath()));
