@@ -2,27 +2,79 @@
 
 #include "store/dberror.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace qvo {
 
 namespace {
 
-template <typename T>
-void append(std::vector<char>& arena, const T& value) {
-  const std::size_t at = arena.size();
-  arena.resize(at + sizeof(T));
-  std::memcpy(arena.data() + at, &value, sizeof(T));
+constexpr std::size_t kFirstChunk = std::size_t(8) << 10;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+std::uint32_t readOffset(const char* at) {
+  std::uint32_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
 
 }  // namespace
 
+// Small chunks come from the heap. Large ones are mapped on a huge-page
+// boundary and marked for huge pages: a large result is written once from end
+// to end, and in 2 MiB pages that costs a few dozen page faults instead of one
+// per 4 KiB, which would otherwise be most of the time spent keeping the rows.
+ResultSet::Chunk ResultSet::newChunk(std::size_t capacity) {
+  if (capacity < kHugePage) {
+    auto* data = static_cast<char*>(std::malloc(capacity));
+    if (data == nullptr) throw std::bad_alloc();
+    return Chunk{data, capacity, 0};
+  }
+  capacity = roundUp(capacity, kHugePage);
+  const std::size_t mapped = capacity + kHugePage;
+  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = roundUp(start, kHugePage);
+  if (aligned > start) munmap(p, aligned - start);
+  const std::uintptr_t end = aligned + capacity;
+  if (start + mapped > end) munmap(reinterpret_cast<void*>(end), start + mapped - end);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(aligned), capacity, MADV_HUGEPAGE);  // only a hint
+#endif
+  return Chunk{reinterpret_cast<char*>(aligned), capacity, 0};
+}
+
+void ResultSet::freeChunk(const Chunk& chunk) {
+  if (chunk.capacity < kHugePage)
+    std::free(chunk.data);
+  else
+    munmap(chunk.data, chunk.capacity);
+}
+
+char* ResultSet::allocateRow(std::size_t bytes) {
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < bytes) {
+    const std::size_t next = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().capacity * 2, kHugePage);
+    chunks_.push_back(newChunk(std::max(next, bytes)));
+  }
+  Chunk& c = chunks_.back();
+  char* at = c.data + c.used;
+  c.used += bytes;
+  return at;
+}
+
 void ResultSet::clear() {
   names_.clear();
-  arena_ = {};
-  rowStart_ = {};
-  fieldStart_ = {};
+  nextColumn_ = 0;
+  for (const Chunk& c : chunks_) freeChunk(c);
+  chunks_ = {};
+  rows_ = {};
 }
 
 void ResultSet::fetchAll(sqlite3_stmt* stmt) {
@@ -30,67 +82,105 @@ void ResultSet::fetchAll(sqlite3_stmt* stmt) {
   const int cols = sqlite3_column_count(stmt);
   names_.reserve(std::size_t(cols));
   for (int c = 0; c < cols; ++c) names_.push_back(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+  // A row's values are looked at first to learn its size, then copied into
+  // place. The connection's lock is held over the whole row, so the values
+  // can be read through the lock-free value calls (and no other thread can
+  // step in between); the pointers they hand out stay valid until the next step.
+  struct Value {
+    Tag tag;
+    const void* data;
+    std::size_t size;
+    std::int64_t integer;
+    double real;
+  };
+  std::vector<Value> values(static_cast<std::size_t>(cols));
+  const std::size_t offsetsSize = std::size_t(cols) * sizeof(std::uint32_t);
+  struct Held {
+    explicit Held(sqlite3_mutex* m) : mutex(m) { sqlite3_mutex_enter(mutex); }
+    ~Held() { sqlite3_mutex_leave(mutex); }
+    sqlite3_mutex* mutex;
+  };
+  sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(stmt));
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const std::uint64_t start = arena_.size();
-    rowStart_.push_back(start);
+  for (;;) {
+    const Held held(lock);
+    if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) break;
+    std::size_t bytes = offsetsSize;
     for (int c = 0; c < cols; ++c) {
-      fieldStart_.push_back(std::uint32_t(arena_.size() - start));
-      const int type = sqlite3_column_type(stmt, c);
-      switch (type) {
+      Value& v = values[std::size_t(c)];
+      sqlite3_value* field = sqlite3_column_value(stmt, c);
+      switch (sqlite3_value_type(field)) {
         case SQLITE_INTEGER:
-          arena_.push_back(char(Integer));
-          append(arena_, std::int64_t(sqlite3_column_int64(stmt, c)));
+          v.tag = Integer;
+          v.integer = sqlite3_value_int64(field);
+          v.data = &v.integer;
+          v.size = sizeof v.integer;
           break;
         case SQLITE_FLOAT:
-          arena_.push_back(char(Real));
-          append(arena_, sqlite3_column_double(stmt, c));
+          v.tag = Real;
+          v.real = sqlite3_value_double(field);
+          v.data = &v.real;
+          v.size = sizeof v.real;
           break;
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-          const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, c))
-                                                 : sqlite3_column_blob(stmt, c);
-          const int n = sqlite3_column_bytes(stmt, c);
-          arena_.push_back(char(type == SQLITE_TEXT ? Text : Blob));
-          const std::size_t at = arena_.size();
-          arena_.resize(at + std::size_t(n));
-          if (n > 0) std::memcpy(arena_.data() + at, data, std::size_t(n));
+          v.tag = Text;
+          v.data = sqlite3_value_text(field);
+          v.size = std::size_t(sqlite3_value_bytes(field));
           break;
-        }
+        case SQLITE_BLOB:
+          v.tag = Blob;
+          v.data = sqlite3_value_blob(field);
+          v.size = std::size_t(sqlite3_value_bytes(field));
+          break;
         default:
-          arena_.push_back(char(Null));
+          v.tag = Null;
+          v.data = nullptr;
+          v.size = 0;
       }
+      bytes += 1 + v.size;
     }
+    char* row = allocateRow(bytes);
+    char* out = row + offsetsSize;
+    std::uint32_t end = 0;
+    for (int c = 0; c < cols; ++c) {
+      const Value& v = values[std::size_t(c)];
+      out[end] = char(v.tag);
+      if (v.size > 0) std::memcpy(out + end + 1, v.data, v.size);
+      end += std::uint32_t(1 + v.size);
+      std::memcpy(row + std::size_t(c) * sizeof end, &end, sizeof end);
+    }
+    rows_.push_back(row);
   }
   if (rc != SQLITE_DONE) {
     QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
     clear();
     throw DbError(message);
   }
-  arena_.shrink_to_fit();
-  rowStart_.shrink_to_fit();
-  fieldStart_.shrink_to_fit();
+  rows_.shrink_to_fit();
 }
 
 int ResultSet::columnIndex(QStringView name) const {
-  for (std::size_t c = 0; c < names_.size(); ++c)
-    if (QStringView(names_[c]).compare(name, Qt::CaseInsensitive) == 0) return int(c);
+  // Callers mostly spell a name as the statement does, and a loop over the
+  // rows reads the same fields in the same order: the column after the last
+  // one found is tried first, then every name as spelt, then without case.
+  const std::size_t n = names_.size();
+  if (nextColumn_ < n && names_[nextColumn_] == name) return int(found(nextColumn_));
+  for (std::size_t c = 0; c < n; ++c)
+    if (names_[c] == name) return int(found(c));
+  for (std::size_t c = 0; c < n; ++c)
+    if (QStringView(names_[c]).compare(name, Qt::CaseInsensitive) == 0) return int(found(c));
   return -1;
 }
 
+// A row is its field end offsets (one 32-bit number per column, counted from
+// the start of its values), then each value: a tag byte and the value's bytes.
 const char* ResultSet::field(int row, int col, std::size_t* size) const {
+  const char* r = rows_[std::size_t(row)];
   const std::size_t cols = names_.size();
-  const std::size_t k = std::size_t(row) * cols + std::size_t(col);
-  const std::uint64_t start = rowStart_[std::size_t(row)] + fieldStart_[k];
-  std::uint64_t end;
-  if (std::size_t(col) + 1 < cols)
-    end = rowStart_[std::size_t(row)] + fieldStart_[k + 1];
-  else if (std::size_t(row) + 1 < rowStart_.size())
-    end = rowStart_[std::size_t(row) + 1];
-  else
-    end = arena_.size();
+  const std::uint32_t start = col == 0 ? 0 : readOffset(r + std::size_t(col - 1) * sizeof(std::uint32_t));
+  const std::uint32_t end = readOffset(r + std::size_t(col) * sizeof(std::uint32_t));
   *size = std::size_t(end - start - 1);
-  return arena_.data() + start;
+  return r + cols * sizeof(std::uint32_t) + start;
 }
 
 ResultSet::Tag ResultSet::tag(int row, int col) const {
@@ -172,8 +262,9 @@ QVariant ResultSet::value(int row, int col) const {
 }
 
 std::size_t ResultSet::memoryUsed() const {
-  return arena_.capacity() + rowStart_.capacity() * sizeof(std::uint64_t) +
-         fieldStart_.capacity() * sizeof(std::uint32_t);
+  std::size_t bytes = rows_.capacity() * sizeof(const char*);
+  for (const Chunk& c : chunks_) bytes += c.capacity;
+  return bytes;
 }
 
 }  // namespace qvo

@@ -1,5 +1,6 @@
-// The rows of an opened statement, held compactly: one byte arena for all
-// values, a tag byte per field and an offset table per row.
+// The rows of an opened statement, held compactly: each row is one run of
+// bytes (its field offsets, then a tag byte and the bytes of each value) in
+// chunks that never move.
 #pragma once
 
 #include <QString>
@@ -15,11 +16,16 @@ class ResultSet {
  public:
   enum Tag : std::uint8_t { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
 
+  ResultSet() = default;
+  ~ResultSet() { clear(); }
+  ResultSet(const ResultSet&) = delete;
+  ResultSet& operator=(const ResultSet&) = delete;
+
   // Steps the prepared statement to its end, keeping every row.
   void fetchAll(sqlite3_stmt* stmt);
   void clear();
 
-  int rowCount() const { return int(rowStart_.size()); }
+  int rowCount() const { return int(rows_.size()); }
   int columnCount() const { return int(names_.size()); }
   const QString& columnName(int col) const { return names_[std::size_t(col)]; }
   // Case-insensitive; -1 when there is no such column.
@@ -32,16 +38,30 @@ class ResultSet {
   QString text(int row, int col) const;
   QVariant value(int row, int col) const;
 
-  // Bytes held by the rows (arena and offset tables).
+  // Bytes held by the rows (chunks and row table).
   std::size_t memoryUsed() const;
 
  private:
+  struct Chunk {
+    char* data;
+    std::size_t capacity;
+    std::size_t used;
+  };
+  static Chunk newChunk(std::size_t capacity);
+  static void freeChunk(const Chunk& chunk);
+  char* allocateRow(std::size_t bytes);
   const char* field(int row, int col, std::size_t* size) const;
+  std::size_t found(std::size_t col) const {
+    nextColumn_ = col + 1;
+    return col;
+  }
 
   std::vector<QString> names_;
-  std::vector<char> arena_;
-  std::vector<std::uint64_t> rowStart_;    // arena offset of each row
-  std::vector<std::uint32_t> fieldStart_;  // per row and column, offset from the row start
+  // Chunks grow from a few KiB to huge-page size, so a short list stays small
+  // and a long result is written into a few dozen large pages.
+  std::vector<Chunk> chunks_;
+  std::vector<const char*> rows_;  // where each row starts
+  mutable std::size_t nextColumn_ = 0;  // where columnIndex looks first
 };
 
 }  // namespace qvo

@@ -115,6 +115,52 @@ class StatementTest : public QObject {
     QCOMPARE(visited, (QStringList{"a", "b", "c", "c", "b", "a"}));
   }
 
+  void fieldsKeepTheirValues_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << "42" << QVariant(qint64(42)) << "42";
+    QTest::newRow("negative") << "-7" << QVariant(qint64(-7)) << "-7";
+    QTest::newRow("beyond 32 bits") << "5000000000" << QVariant(qint64(5000000000)) << "5000000000";
+    QTest::newRow("real") << "2.5" << QVariant(2.5) << "2.5";
+    QTest::newRow("text") << "'Été à Москва'" << QVariant(QStringLiteral("Été à Москва")) << "Été à Москва";
+    QTest::newRow("empty text") << "''" << QVariant(QStringLiteral("")) << "";
+    QTest::newRow("NULL") << "NULL" << QVariant() << "";
+    QTest::newRow("blob") << "x'00ff41'" << QVariant(QByteArray("\x00\xff\x41", 3)) << QString::fromUtf8(QByteArray("\x00\xff\x41", 3));
+    // Longer than the largest block the rows are kept in.
+    QTest::newRow("3 MB text") << "printf('%.*c', 3000000, 'x')" << QVariant(QString(3000000, u'x')) << QString(3000000, u'x');
+  }
+  // Between two other fields, read in any order and spelling.
+  void fieldsKeepTheirValues() {
+    QFETCH(QString, expression);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    auto s = test::adhoc(db(), QStringLiteral("select 1 as first, %1 as v, 'after' as last").arg(expression));
+    s->Open();
+    QCOMPARE(s->FieldByName(QStringLiteral("LAST")).asString(), QStringLiteral("after"));
+    QCOMPARE(s->FieldByName(QStringLiteral("v")).value(), value);
+    QCOMPARE(s->FieldByName(QStringLiteral("v")).value().typeId(), value.typeId());
+    QCOMPARE(s->FieldByName(QStringLiteral("V")).asString(), text);
+    QCOMPARE(s->FieldByName(QStringLiteral("v")).isNull(), !value.isValid());
+    QCOMPARE(s->FieldByName(QStringLiteral("first")).asInteger(), 1);
+  }
+
+  // Enough rows to fill many blocks; every row reads back whole.
+  void manyRowsKeepTheirValues() {
+    auto s = test::adhoc(db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                                              "select i, printf('%0*d', 500, i) as padded, NULL as missing from n"));
+    s->Open();
+    QCOMPARE(s->RecordCount(), 20000);
+    int wrong = 0;
+    for (s->Last(); !s->Bof(); s->Prior()) {
+      const qint64 i = s->FieldByName(QStringLiteral("i")).asInt64();
+      if (i != s->RecNo() || s->FieldByName(QStringLiteral("padded")).asString() != QString::number(i).rightJustified(500, u'0') ||
+          !s->FieldByName(QStringLiteral("missing")).isNull())
+        ++wrong;
+    }
+    QCOMPARE(wrong, 0);
+  }
+
   void fieldByNameIgnoresCase_data() {
     QTest::addColumn<QString>("field");
     QTest::newRow("as written") << "mots_cles";
