@@ -2,6 +2,7 @@
 
 #include "store/dberror.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -234,7 +235,8 @@ QString ResultSet::text(int row, int col) const {
     case Integer:
       return QString::number(integer(row, col));
     case Real:
-      return QString::number(real(row, col));
+      // As many digits as it takes to read the same number back, never rounded to six.
+      return QString::number(real(row, col), 'g', QLocale::FloatingPointShortest);
     case Text:
     case Blob:
       return QString::fromUtf8(f + 1, qsizetype(size));

@@ -123,6 +123,7 @@ class StatementTest : public QObject {
     QTest::newRow("negative") << "-7" << QVariant(qint64(-7)) << "-7";
     QTest::newRow("beyond 32 bits") << "5000000000" << QVariant(qint64(5000000000)) << "5000000000";
     QTest::newRow("real") << "2.5" << QVariant(2.5) << "2.5";
+    QTest::newRow("real, seven digits") << "1234567.5" << QVariant(1234567.5) << "1234567.5";
     QTest::newRow("text") << "'Été à Москва'" << QVariant(QStringLiteral("Été à Москва")) << "Été à Москва";
     QTest::newRow("empty text") << "''" << QVariant(QStringLiteral("")) << "";
     QTest::newRow("NULL") << "NULL" << QVariant() << "";
