@@ -101,12 +101,14 @@ void fillCatalogue(const QString& path, int rows) {
   for (const QString& v : categories) c.execute(QStringLiteral("insert into categorie values ('%1', %2)").arg(v).arg(1 + rng.bounded(3)));
   for (const QString& v : organisations) c.execute(QStringLiteral("insert into organisme values ('%1', %2)").arg(v).arg(1 + rng.bounded(3)));
   for (const QString& v : boxes) c.execute(QStringLiteral("insert into conteneurs values ('%1')").arg(v));
+  for (int i = 0; i < 12; ++i)
+    c.execute(QStringLiteral("insert into wikis(wiki_name, created_on) values ('Wiki %1', '2024-05-01 10:00:00')").arg(i));
   sqlite3_stmt* s = nullptr;
   check(db, sqlite3_prepare_v2(db,
                                "insert into qvo_data(volume, num_ordre, categorie, organisme, organisme_to, mots_cles, "
                                "mots_cles_supp, detail_contenu, securite, suivi, annee, code_conteneur, folio, num_dvd, "
-                               "end_dvd, supprime, source, urls, secret_data, notes) "
-                               "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)",
+                               "end_dvd, supprime, source, urls, secret_data, notes, wiki_name) "
+                               "values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)",
                                -1, &s, nullptr));
   for (int i = 0; i < rows; ++i) {
     sqlite3_bind_int(s, 1, 1000 + i / 1000);
@@ -133,6 +135,10 @@ void fillCatalogue(const QString& path, int rows) {
     else
       sqlite3_bind_null(s, 19);
     bindText(s, 20, words(rng, 100));
+    if (rng.bounded(10) == 0)
+      bindText(s, 21, QStringLiteral("Wiki %1").arg(rng.bounded(12)));
+    else
+      sqlite3_bind_null(s, 21);
     check(db, sqlite3_step(s));
     sqlite3_reset(s);
   }
