@@ -1,14 +1,12 @@
 #include "store/resultset.h"
 
+#include "platform/bigblocks.h"
 #include "store/dberror.h"
 
 #include <QLocale>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <sqlite3.h>
-#include <sys/mman.h>
 
 namespace qvo {
 
@@ -16,8 +14,6 @@ namespace {
 
 constexpr std::size_t kFirstChunk = std::size_t(8) << 10;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 std::uint32_t readOffset(const char* at) {
   std::uint32_t v;
@@ -27,37 +23,12 @@ std::uint32_t readOffset(const char* at) {
 
 }  // namespace
 
-// Small chunks come from the heap. Large ones are mapped on a huge-page
-// boundary and marked for huge pages: a large result is written once from end
-// to end, and in 2 MiB pages that costs a few dozen page faults instead of one
-// per 4 KiB, which would otherwise be most of the time spent keeping the rows.
 ResultSet::Chunk ResultSet::newChunk(std::size_t capacity) {
-  if (capacity < kHugePage) {
-    auto* data = static_cast<char*>(std::malloc(capacity));
-    if (data == nullptr) throw std::bad_alloc();
-    return Chunk{data, capacity, 0};
-  }
-  capacity = roundUp(capacity, kHugePage);
-  const std::size_t mapped = capacity + kHugePage;
-  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t aligned = roundUp(start, kHugePage);
-  if (aligned > start) munmap(p, aligned - start);
-  const std::uintptr_t end = aligned + capacity;
-  if (start + mapped > end) munmap(reinterpret_cast<void*>(end), start + mapped - end);
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), capacity, MADV_HUGEPAGE);  // only a hint
-#endif
-  return Chunk{reinterpret_cast<char*>(aligned), capacity, 0};
+  const BigBlock block = allocateBigBlock(capacity);
+  return Chunk{block.data, block.capacity, 0};
 }
 
-void ResultSet::freeChunk(const Chunk& chunk) {
-  if (chunk.capacity < kHugePage)
-    std::free(chunk.data);
-  else
-    munmap(chunk.data, chunk.capacity);
-}
+void ResultSet::freeChunk(const Chunk& chunk) { freeBigBlock(BigBlock{chunk.data, chunk.capacity}); }
 
 char* ResultSet::allocateRow(std::size_t bytes) {
   if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < bytes) {
