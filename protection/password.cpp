@@ -1,16 +1,21 @@
 #include "protection/password.h"
 
-#include "platform/dialogs.h"
-#include "platform/services.h"
 #include "store/datamodule.h"
+#include "store/dberror.h"
 
 #include <sodium.h>
 
 namespace {
-void (*terminateHandler)() = nullptr;
-}
+PasswordPrompt* prompt = nullptr;
+std::function<void()> terminateHandler;
 
-void setPasswordTerminateHandler(void (*handler)()) { terminateHandler = handler; }
+void ensureSodium() {
+  if (sodium_init() < 0) throw qvo::DbError(QStringLiteral("The password library cannot start"));
+}
+}  // namespace
+
+void setPasswordPrompt(PasswordPrompt* p) { prompt = p; }
+void setPasswordTerminateHandler(std::function<void()> quit) { terminateHandler = std::move(quit); }
 
 QString ReadPassword() {
   qvo::Statement& q = *DataModule1->GetPassword;
@@ -23,18 +28,27 @@ QString ReadPassword() {
 
 bool PasswordIsSet() { return !ReadPassword().isEmpty(); }
 
+QString hashPassword(const QString& password) {
+  ensureSodium();
+  const QByteArray utf8 = password.toUtf8();
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw qvo::DbError(QStringLiteral("Not enough memory to protect the password"));
+  return QString::fromLatin1(hash);
+}
+
 bool CheckPassword(const QString& typed) {
-  const QByteArray stored = ReadPassword().toUtf8();
+  const QByteArray stored = ReadPassword().toLatin1();
   if (stored.isEmpty()) return typed.isEmpty();
-  if (sodium_init() < 0) return false;
+  ensureSodium();
   const QByteArray utf8 = typed.toUtf8();
   return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
 
 bool AskPassword() {
   if (!PasswordIsSet()) return true;
-  const std::optional<QString> typed =
-      qvo::dialogs().input({QStringLiteral("Quarvo Password"), QStringLiteral("Password :"), {}, true});
+  const std::optional<QString> typed = prompt ? prompt->askPassword() : std::nullopt;
   if (!typed) {
     if (terminateHandler) terminateHandler();
     return false;

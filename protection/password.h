@@ -2,10 +2,22 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
+
+// The password window, as AskPassword uses it.
+class PasswordPrompt {
+ public:
+  virtual ~PasswordPrompt() = default;
+  // The typed text; empty optional when the user chose "Terminate".
+  virtual std::optional<QString> askPassword() = 0;
+};
 
 // The stored password text; empty when no password is set.
 QString ReadPassword();
 bool PasswordIsSet();
+// The text stored for a password: a salted Argon2id hash, never the password.
+QString hashPassword(const QString& password);
 // True when the typed text is the stored password (letter case significant).
 bool CheckPassword(const QString& typed);
 
@@ -13,5 +25,6 @@ bool CheckPassword(const QString& typed);
 // password window, true for the right password. "Terminate" runs the quit
 // command and returns false.
 bool AskPassword();
-// What AskPassword calls when the user chooses "Terminate"; set by the shell.
-void setPasswordTerminateHandler(void (*handler)());
+// The window AskPassword shows and the quit command it runs; set by the shell.
+void setPasswordPrompt(PasswordPrompt* prompt);
+void setPasswordTerminateHandler(std::function<void()> quit);

@@ -2,7 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/services.h"
-#include "protection/password.h"
+#include "protection/formpassword.h"
 #include "search/searcher.h"
 #include "shell/appicon.h"
 #include "shell/firstuse.h"
@@ -33,6 +33,9 @@ QvoApp::~QvoApp() {
   delete FormMain;
   delete FormEULA;
   delete FormPathsConfig;
+  setPasswordPrompt(nullptr);
+  setPasswordTerminateHandler({});
+  delete FormPassword;
   delete PopupMenuTray;
   if (QvoConfig == config_.get()) QvoConfig = nullptr;
   if (Searcher == searcher_.get()) Searcher = nullptr;
@@ -53,6 +56,9 @@ void QvoApp::createForms() {
   FormMain = new TFormMain(*this);
   ::FormMain = FormMain;
   FormEULA = new TFormEULA(FormMain);
+  FormPassword = new TFormPassword;
+  setPasswordPrompt(FormPassword);
+  setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormPathsConfig = new TFormPathsConfig(FormMain);
   createTray();
 }

@@ -12,6 +12,7 @@ class QSystemTrayIcon;
 class TDataModule1;
 class TFormEULA;
 class TFormMain;
+class TFormPassword;
 class TFormPathsConfig;
 class TQvoConfig;
 class TSearcher;
@@ -44,6 +45,7 @@ class QvoApp : public QObject {
 
   QPointer<TFormMain> FormMain;
   QPointer<TFormEULA> FormEULA;
+  QPointer<TFormPassword> FormPassword;
   QPointer<TFormPathsConfig> FormPathsConfig;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;

@@ -3,6 +3,8 @@
 #include "catalogue.h"
 #include "scripteddialogs.h"
 
+#include "protection/formpassword.h"
+#include "protection/password.h"
 #include "search/searcher.h"
 #include "shell/formeula.h"
 #include "shell/formmain.h"
@@ -252,6 +254,66 @@ class StartupTest : public QObject {
     QCOMPARE(QFileInfo::exists(file), present);
     if (present) QCOMPARE(fileBytes(file), content);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+  }
+
+  void startupPassword_data() {
+    QTest::addColumn<QString>("typed");  // empty: "Terminate"
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("right password") << "S3cret é" << true;
+    QTest::newRow("wrong letter case") << "s3cret é" << false;
+    QTest::newRow("terminate") << "" << false;
+  }
+
+  void startupPassword() {
+    QFETCH(QString, typed);
+    QFETCH(bool, starts);
+    setConfiguredPaths();
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    {
+      // Stored the way the program stores it.
+      TDataModule1 data;
+      data.Connect(ConnectionSettings{catalogue_->file(), {}});
+      catalogue_->execute(
+          QStringLiteral("update config set qvo_password='%1';").arg(hashPassword(QStringLiteral("S3cret é"))));
+    }
+    QString boxOnShow = QStringLiteral("unset");
+    bool masked = false;
+    dialogs().answerForm([&](QObject* form) {
+      auto* window = qobject_cast<TFormPassword*>(form);
+      if (window == nullptr) return 0;
+      boxOnShow = window->EditPassword->text();
+      masked = window->EditPassword->echoMode() == QLineEdit::Password;
+      if (typed.isEmpty()) return 0;
+      window->EditPassword->setText(typed);
+      return 1;
+    });
+
+    QvoApp app;
+    QCOMPARE(app.start(), starts);
+    QCOMPARE(dialogs().shown().size(), 1);  // the password window only: no message either way
+    QCOMPARE(dialogs().shown().first().caption, QStringLiteral("Quarvo Password"));
+    QVERIFY(boxOnShow.isEmpty());
+    QVERIFY(masked);
+    QCOMPARE(app.FormMain.isNull(), !starts);
+    QCOMPARE(app.DataModule->Connected(), starts);
+    QCOMPARE(app.terminateRequested(), !starts);
+  }
+
+  void passwordWindowStartsEmptyEachTime() {
+    TFormPassword window;
+    QStringList seen;
+    for (const char* text : {"first try", "second try"}) {
+      dialogs().answerForm([&seen, text](QObject* form) {
+        auto* w = qobject_cast<TFormPassword*>(form);
+        seen << w->EditPassword->text();
+        w->EditPassword->setText(QString::fromLatin1(text));
+        return 1;
+      });
+    }
+    QCOMPARE(window.askPassword(), std::optional<QString>(QStringLiteral("first try")));
+    QCOMPARE(window.askPassword(), std::optional<QString>(QStringLiteral("second try")));
+    QCOMPARE(seen, QStringList({QString(), QString()}));
+    QVERIFY(window.parent() == nullptr);  // reachable while the main window is hidden
   }
 
   void closingTheMainWindowHidesItToTheTray() {
