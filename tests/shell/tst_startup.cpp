@@ -8,6 +8,7 @@
 #include "search/searcher.h"
 #include "shell/formeula.h"
 #include "shell/formmain.h"
+#include "shell/ledlight.h"
 #include "shell/formpathsconfig.h"
 #include "shell/qvoapp.h"
 #include "store/config.h"
@@ -297,6 +298,29 @@ class StartupTest : public QObject {
     QCOMPARE(app.FormMain.isNull(), !starts);
     QCOMPARE(app.DataModule->Connected(), starts);
     QCOMPARE(app.terminateRequested(), !starts);
+  }
+
+  void pathsCommandRefreshesTheBaseLights() {
+    // Started with an archive base that has gone: its light and label are hidden.
+    catalogue_->execute(QStringLiteral("update config set base_path='%1', archive_path='%2', db_backup_path='%3';")
+                            .arg(common_, catalogue_->folder() + QStringLiteral("/gone"), backup_));
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    QvoApp app;
+    QVERIFY(app.start());
+    app.FormMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.FormMain));
+    QVERIFY(app.FormMain->LabelCom->isVisible());
+    QVERIFY(app.FormMain->JvLEDCom->isOn());
+    QVERIFY(!app.FormMain->LabelArch->isVisible());
+    QVERIFY(!app.FormMain->JvLEDArch->isVisible());
+
+    scriptPaths(common_, archive_, backup_);
+    app.FormMain->CmdQvoBaseDirectoryMenu->trigger();
+    QVERIFY(dialogs().allAnswersUsed());
+    QCOMPARE(QvoConfig->archiveBasePath, archive_ + u'/');
+    QTRY_VERIFY(app.FormMain->LabelArch->isVisible());  // the toolbar lays out anew
+    QVERIFY(app.FormMain->JvLEDArch->isVisible());
+    QVERIFY(!app.FormMain->JvLEDArch->isOn());  // writable: dark
   }
 
   void passwordWindowStartsEmptyEachTime() {
