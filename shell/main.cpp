@@ -13,7 +13,6 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvo"));
-  QApplication::setApplicationDisplayName(QString());
   // Closing the main window puts the program in the tray; only the quit
   // command (or the end of the session) ends it.
   QApplication::setQuitOnLastWindowClosed(false);

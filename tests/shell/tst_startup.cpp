@@ -340,6 +340,18 @@ class StartupTest : public QObject {
     QVERIFY(window.parent() == nullptr);  // reachable while the main window is hidden
   }
 
+  void catalogueLockedByAnotherProgramIsReported() {
+    // Another program holds the catalogue for writing the whole time.
+    Connection other;
+    other.open(ConnectionSettings{catalogue_->file(), {}});
+    other.execute(QStringLiteral("begin exclusive; update config set import_folder='held';"));
+    QvoApp app;
+    QVERIFY(!app.start());
+    QCOMPARE(dialogs().messageTexts(), QStringList{QStringLiteral("Failed to get data from Quarvo DataBase !")});
+    QVERIFY(app.terminateRequested());
+    other.execute(QStringLiteral("rollback;"));
+  }
+
   void closingTheMainWindowHidesItToTheTray() {
     setConfiguredPaths();
     catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
