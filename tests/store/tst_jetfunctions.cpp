@@ -25,8 +25,7 @@ QString shown(const QVariant& v) {
 class JetFunctionsTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<test::TempCatalogue> catalogue_;
-  std::unique_ptr<TDataModule1> data_;
+  test::OpenCatalogue fixture_;
 
   void addExpressionColumns() {
     QTest::addColumn<QString>("expression");
@@ -35,19 +34,12 @@ class JetFunctionsTest : public QObject {
   void checkExpression() {
     QFETCH(QString, expression);
     QFETCH(QString, expected);
-    QCOMPARE(shown(test::scalar(data_->ADOConnection1, QStringLiteral("select ") + expression)), expected);
+    QCOMPARE(shown(test::scalar(fixture_.data->ADOConnection1, QStringLiteral("select ") + expression)), expected);
   }
 
  private slots:
-  void init() {
-    catalogue_ = std::make_unique<test::TempCatalogue>();
-    data_ = std::make_unique<TDataModule1>();
-    data_->Connect(ConnectionSettings{catalogue_->file(), {}});
-  }
-  void cleanup() {
-    data_.reset();
-    catalogue_.reset();
-  }
+  void init() { fixture_.open(); }
+  void cleanup() { fixture_.close(); }
 
   void format_data() {
     addExpressionColumns();
@@ -134,7 +126,7 @@ class JetFunctionsTest : public QObject {
     QFETCH(QVariant, pattern);
     QFETCH(QString, expected);
     const QVariant r = test::scalar(
-        data_->ADOConnection1,
+        fixture_.data->ADOConnection1,
         QStringLiteral("select case when :p1 like :p2 then 'yes' when not (:p3 like :p4) then 'no' else 'NULL' end"),
         {text, pattern, text, pattern});
     QCOMPARE(r.toString(), expected);
@@ -142,11 +134,11 @@ class JetFunctionsTest : public QObject {
 
   // A year column is matched by a text pattern, as the year filter does it.
   void yearsMatchATextPattern() {
-    Connection& db = data_->ADOConnection1;
+    Connection& db = fixture_.data->ADOConnection1;
     for (int year : {2014, 1999, 2020})
       test::exec(db, QStringLiteral("insert into qvo_data(volume, num_ordre, mots_cles, securite, annee) values (1003, :p1, 'tax', 3, :p2)"),
                  {year % 100, year});
-    Statement* s = data_->Similar_Subjects;
+    Statement* s = fixture_.data->Similar_Subjects;
     s->ParamByName(QStringLiteral("vmots_cles")) = QStringLiteral("%TAX%");
     s->ParamByName(QStringLiteral("vannee")) = QStringLiteral("20%");
     s->ParamByName(QStringLiteral("vvolume")) = QStringLiteral("%");

@@ -100,8 +100,7 @@ class ParametersTest : public QObject {
   Q_OBJECT
 
   QSet<QString> schemaNames_;  // every table and column of the shipped catalogue, lower case
-  std::unique_ptr<test::TempCatalogue> catalogue_;
-  std::unique_ptr<TDataModule1> data_;
+  test::OpenCatalogue fixture_;
 
   void fillDataRows() {
     QTest::addColumn<QString>("name");
@@ -123,25 +122,18 @@ class ParametersTest : public QObject {
     QVERIFY(schemaNames_.contains(QStringLiteral("nb_disques")));
   }
 
-  void init() {
-    catalogue_ = std::make_unique<test::TempCatalogue>();
-    data_ = std::make_unique<TDataModule1>();
-    data_->Connect(ConnectionSettings{catalogue_->file(), {}});
-  }
+  void init() { fixture_.open(); }
 
-  void cleanup() {
-    data_.reset();
-    catalogue_.reset();
-  }
+  void cleanup() { fixture_.close(); }
 
   void theDataModuleOwnsEveryStatementOnce() {
     QCOMPARE(catalogueStatements().size(), std::size_t(69));
-    QCOMPARE(data_->statements().size(), std::size_t(69));
+    QCOMPARE(fixture_.data->statements().size(), std::size_t(69));
     QSet<QString> names;
-    for (const Statement* s : data_->statements()) names.insert(s->name());
+    for (const Statement* s : fixture_.data->statements()) names.insert(s->name());
     QCOMPARE(names.size(), 69);
     for (const StatementDef& d : catalogueStatements()) {
-      const Statement* s = data_->statement(QString::fromUtf8(d.name));
+      const Statement* s = fixture_.data->statement(QString::fromUtf8(d.name));
       QVERIFY2(s != nullptr, d.name);
       QCOMPARE(s->text(), QString::fromUtf8(d.text));
     }
@@ -168,7 +160,7 @@ class ParametersTest : public QObject {
   void everyStatementRunsOnAnEmptyCatalogue_data() { fillDataRows(); }
   void everyStatementRunsOnAnEmptyCatalogue() {
     QFETCH(QString, name);
-    Statement* s = data_->statement(name);
+    Statement* s = fixture_.data->statement(name);
     QVERIFY(s != nullptr);
     // NULL reaches every parameter, except the key of a new reference row,
     // which may not be NULL.
@@ -200,7 +192,7 @@ class ParametersTest : public QObject {
   // back shows each value in the column the name says.
   void bareNamesReachTheirColumns() {
     QFETCH(QString, name);
-    Connection& db = data_->ADOConnection1;
+    Connection& db = fixture_.data->ADOConnection1;
     QHash<QString, QString> columnType;
     {
       auto info = test::adhoc(db, QStringLiteral("select name, type from pragma_table_info('qvo_data')"));
@@ -215,7 +207,7 @@ class ParametersTest : public QObject {
     test::exec(db, QStringLiteral("insert into qvo_data(mots_cles, securite, annee) values ('before', 3, 1999)"));
     const qint64 id = test::scalar(db, QStringLiteral("select max(id) from qvo_data")).toLongLong();
 
-    Statement* s = data_->statement(name);
+    Statement* s = fixture_.data->statement(name);
     QHash<QString, QString> expected;
     int number = 11;
     for (int i = s->paramCount() - 1; i >= 0; --i) {
@@ -232,7 +224,7 @@ class ParametersTest : public QObject {
     s->ExecSQL();
     QCOMPARE(s->RowsAffected(), 1);
 
-    Statement* sujet = data_->Sujet;
+    Statement* sujet = fixture_.data->Sujet;
     sujet->Close();
     sujet->ParamByName(QStringLiteral("vid")) = test::scalar(db, QStringLiteral("select max(id) from qvo_data"));
     sujet->Open();

@@ -13,10 +13,9 @@ using namespace qvo;
 class RelationsTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<test::TempCatalogue> catalogue_;
-  std::unique_ptr<TDataModule1> data_;
+  test::OpenCatalogue fixture_;
 
-  Connection& db() { return data_->ADOConnection1; }
+  Connection& db() { return fixture_.data->ADOConnection1; }
   void exec(const QString& sql, const QVariantList& values = {}) { test::exec(db(), sql, values); }
   QStringList column(const QString& sql, const QVariantList& values = {}) { return test::column(db(), sql, values); }
 
@@ -30,16 +29,9 @@ class RelationsTest : public QObject {
   }
 
  private slots:
-  void init() {
-    catalogue_ = std::make_unique<test::TempCatalogue>();
-    data_ = std::make_unique<TDataModule1>();
-    data_->Connect(ConnectionSettings{catalogue_->file(), {}});
-  }
+  void init() { fixture_.open(); }
 
-  void cleanup() {
-    data_.reset();
-    catalogue_.reset();
-  }
+  void cleanup() { fixture_.close(); }
 
   void deletingAValueInUseIsRefused_data() {
     QTest::addColumn<QString>("statement");
@@ -64,7 +56,7 @@ class RelationsTest : public QObject {
     exec(QStringLiteral("insert into %1(%2) values ('Tax')").arg(refTable, key));
     addUser(usingTable, usingColumn, usedAs);
 
-    Statement* s = data_->statement(statement);
+    Statement* s = fixture_.data->statement(statement);
     s->ParamByName(s->paramName(0)) = QStringLiteral("Tax");
     try {
       s->ExecSQL();
@@ -107,7 +99,7 @@ class RelationsTest : public QObject {
       addUser(usingTable, col, QStringLiteral("Other"));
     }
 
-    Statement* s = data_->statement(statement);
+    Statement* s = fixture_.data->statement(statement);
     for (int i = 0; i < s->paramCount(); ++i) {
       const QString p = s->paramName(i);
       s->ParamByName(p) = p.endsWith(u"_new") ? QVariant(QStringLiteral("New name"))
@@ -199,7 +191,7 @@ class RelationsTest : public QObject {
     QFETCH(QString, second);
     exec(insert, {second});
     exec(insert, {first});
-    Statement* s = data_->statement(statement);
+    Statement* s = fixture_.data->statement(statement);
     s->Close();
     s->Open();
     QStringList order;

@@ -16,10 +16,9 @@ using namespace qvo;
 class StatementTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<test::TempCatalogue> catalogue_;
-  std::unique_ptr<TDataModule1> data_;
+  test::OpenCatalogue fixture_;
 
-  Connection& db() { return data_->ADOConnection1; }
+  Connection& db() { return fixture_.data->ADOConnection1; }
   void exec(const QString& sql, const QVariantList& values = {}) { test::exec(db(), sql, values); }
 
   qint64 addSubject(const QString& keywords, const QVariant& volume, const QVariant& order, const QVariant& category = "Tax") {
@@ -31,7 +30,7 @@ class StatementTest : public QObject {
 
   // The places a, b, c (or none) listed by liste_lieux.
   Statement* places(int count) {
-    Statement* s = data_->liste_lieux;
+    Statement* s = fixture_.data->liste_lieux;
     s->Close();
     for (int i = 0; i < count; ++i) exec(QStringLiteral("insert into lieux(lieu) values (:p1)"), {QString(QChar(u'a' + i))});
     return s;
@@ -48,16 +47,11 @@ class StatementTest : public QObject {
 
  private slots:
   void init() {
-    catalogue_ = std::make_unique<test::TempCatalogue>();
-    data_ = std::make_unique<TDataModule1>();
-    data_->Connect(ConnectionSettings{catalogue_->file(), {}});
+    fixture_.open();
     exec(QStringLiteral("insert into categorie(categorie, sl) values ('Tax', 3)"));
     exec(QStringLiteral("insert into organisme(organisme, sl) values ('Bank', 3), ('State', 3)"));
   }
-  void cleanup() {
-    data_.reset();
-    catalogue_.reset();
-  }
+  void cleanup() { fixture_.close(); }
 
   void scrolling_data() {
     QTest::addColumn<int>("count");
@@ -170,14 +164,14 @@ class StatementTest : public QObject {
   }
   void fieldByNameIgnoresCase() {
     QFETCH(QString, field);
-    Statement* s = data_->Sujet;
+    Statement* s = fixture_.data->Sujet;
     s->ParamByName(QStringLiteral("vid")) = addSubject(QStringLiteral("Tax return"), 1003, 7);
     s->Open();
     QCOMPARE(s->FieldByName(field).asString(), QStringLiteral("Tax return"));
   }
 
   void unknownNamesThrow() {
-    Statement* s = data_->Sujet;
+    Statement* s = fixture_.data->Sujet;
     try {
       s->ParamByName(QStringLiteral("vidx")) = 1;
       QFAIL("an unknown parameter was accepted");
@@ -235,7 +229,7 @@ class StatementTest : public QObject {
     QFETCH(QString, statement);
     QFETCH(QVariant, value);
     QFETCH(QString, message);
-    Statement* s = data_->statement(statement);
+    Statement* s = fixture_.data->statement(statement);
     s->Close();
     if (!setup.isEmpty()) db().execute(setup);
     if (s->paramCount() > 0) s->ParamByName(s->paramName(0)) = value;
@@ -255,8 +249,8 @@ class StatementTest : public QObject {
   }
 
   void aClosedConnectionIsAnError() {
-    data_->Disconnect();
-    Statement* s = data_->max_num;
+    fixture_.data->Disconnect();
+    Statement* s = fixture_.data->max_num;
     s->ParamByName(QStringLiteral("vvolume")) = 1003;
     QVERIFY_THROWS_EXCEPTION(DbError, s->Open());
     QVERIFY(!s->Active());
@@ -277,7 +271,7 @@ class StatementTest : public QObject {
     addSubject(QStringLiteral("b"), 1003, 7);
     addSubject(QStringLiteral("c"), 1002, 12);
     addSubject(QStringLiteral("no folder"), QVariant(), QVariant());
-    Statement* s = data_->max_num;
+    Statement* s = fixture_.data->max_num;
     s->ParamByName(QStringLiteral("vvolume")) = volume;
     s->Open();
     QCOMPARE(s->RecordCount(), 1);
@@ -298,7 +292,7 @@ class StatementTest : public QObject {
     QFETCH(QVariant, volume);
     QFETCH(QVariant, order);
     QFETCH(QVariant, code);
-    Statement* s = data_->Sujet;
+    Statement* s = fixture_.data->Sujet;
     s->ParamByName(QStringLiteral("vid")) = QString::number(addSubject(QStringLiteral("Tax return"), volume, order));
     s->Open();
     QCOMPARE(s->RecordCount(), 1);
@@ -312,12 +306,12 @@ class StatementTest : public QObject {
     const qint64 noFolder = addSubject(QStringLiteral("deleted without folder"), QVariant(), QVariant());
     addSubject(QStringLiteral("kept"), 1003, 1);
     for (qint64 id : {late, early, noFolder}) {
-      Statement* del = data_->req_update_supprime;
+      Statement* del = fixture_.data->req_update_supprime;
       del->ParamByName(QStringLiteral("vsupprime")) = true;
       del->ParamByName(QStringLiteral("vid")) = id;
       del->ExecSQL();
     }
-    Statement* s = data_->Trash;
+    Statement* s = fixture_.data->Trash;
     s->Open();
     QStringList codes;
     for (; !s->Eof(); s->Next()) codes << s->FieldByName(QStringLiteral("code")).asString();
@@ -355,7 +349,7 @@ class StatementTest : public QObject {
       exec(QStringLiteral("update qvo_data set num_dvd=:p1, end_dvd=:p2 where id=:p3"),
            {d.first, d.last, addSubject(QString::fromUtf8(d.keywords), 1003, 20 + d.first.toInt())});
 
-    Statement* s = data_->Recherche;
+    Statement* s = fixture_.data->Recherche;
     QCOMPARE(s->paramCount(), 34);
     resetCriteria(s);
     for (auto it = criteria.cbegin(); it != criteria.cend(); ++it) s->ParamByName(it.key()) = it.value();
@@ -367,7 +361,7 @@ class StatementTest : public QObject {
 
   void modelFollowsTheStatement() {
     Statement* s = places(3);
-    StatementModel* model = data_->ds_liste_lieux;
+    StatementModel* model = fixture_.data->ds_liste_lieux;
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QCOMPARE(model->rowCount(), 0);

@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "store/connection.h"
+#include "store/datamodule.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,20 @@ void TempCatalogue::execute(const QString& sql) const {
   Connection c;
   c.open(ConnectionSettings{file(), {}});
   c.execute(sql);
+}
+
+OpenCatalogue::OpenCatalogue() = default;
+OpenCatalogue::~OpenCatalogue() { close(); }
+
+void OpenCatalogue::open() {
+  catalogue = std::make_unique<TempCatalogue>();
+  data = std::make_unique<TDataModule1>();
+  data->Connect(ConnectionSettings{catalogue->file(), {}});
+}
+
+void OpenCatalogue::close() {
+  data.reset();
+  catalogue.reset();
 }
 
 }  // namespace qvo::test

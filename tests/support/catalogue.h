@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
+
+class TDataModule1;
 
 namespace qvo::test {
 
@@ -23,6 +26,17 @@ class TempCatalogue {
 
  private:
   QTemporaryDir dir_;
+};
+
+// A fresh copy of the shipped catalogue with a data module connected to it,
+// opened by a test's init() and closed by its cleanup().
+struct OpenCatalogue {
+  OpenCatalogue();
+  ~OpenCatalogue();
+  void open();
+  void close();  // the data module first, then the copy
+  std::unique_ptr<TempCatalogue> catalogue;
+  std::unique_ptr<TDataModule1> data;
 };
 
 }  // namespace qvo::test
