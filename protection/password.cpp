@@ -38,20 +38,25 @@ QString hashPassword(const QString& password) {
   return QString::fromLatin1(hash);
 }
 
-bool CheckPassword(const QString& typed) {
-  const QByteArray stored = ReadPassword().toLatin1();
+namespace {
+bool matches(const QString& stored, const QString& typed) {
   if (stored.isEmpty()) return typed.isEmpty();
   ensureSodium();
+  const QByteArray hash = stored.toLatin1();
   const QByteArray utf8 = typed.toUtf8();
-  return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+  return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
+}  // namespace
+
+bool CheckPassword(const QString& typed) { return matches(ReadPassword(), typed); }
 
 bool AskPassword() {
-  if (!PasswordIsSet()) return true;
+  const QString stored = ReadPassword();
+  if (stored.isEmpty()) return true;
   const std::optional<QString> typed = prompt ? prompt->askPassword() : std::nullopt;
   if (!typed) {
     if (terminateHandler) terminateHandler();
     return false;
   }
-  return CheckPassword(*typed);
+  return matches(stored, *typed);
 }

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QSystemTrayIcon>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -100,7 +99,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 
 void TFormMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && app_.TrayIcon && app_.TrayIcon->isVisible())
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && app_.inTray())
     hide();  // minimising puts the program in the tray
 }
 

@@ -30,9 +30,7 @@ QvoApp::QvoApp() {
 
 QvoApp::~QvoApp() {
   delete TrayIcon;
-  delete FormMain;
-  delete FormEULA;
-  delete FormPathsConfig;
+  delete FormMain;  // with its child windows
   setPasswordPrompt(nullptr);
   setPasswordTerminateHandler({});
   delete FormPassword;
@@ -157,9 +155,7 @@ bool QvoApp::firstVolume() {
 
 void QvoApp::abortStartup() {
   DataModule->Disconnect();
-  delete FormEULA;
-  delete FormPathsConfig;
-  delete FormMain;
+  delete FormMain;  // with the agreement and paths windows, its children
   requestTerminate();
 }
 
@@ -183,10 +179,14 @@ void QvoApp::ShowApplication() {
 
 void QvoApp::HideToTray() {
   if (!FormMain) return;
-  if (qvo::desktop().trayAvailable() && TrayIcon && TrayIcon->isVisible())
+  if (inTray())
     FormMain->hide();
   else
     FormMain->showMinimized();  // no tray: keep the window reachable from the taskbar
+}
+
+bool QvoApp::inTray() const {
+  return qvo::desktop().trayAvailable() && TrayIcon != nullptr && TrayIcon->isVisible();
 }
 
 void QvoApp::commitData(QSessionManager&) {

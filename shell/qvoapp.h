@@ -39,6 +39,8 @@ class QvoApp : public QObject {
   void ShowApplication();
   // Hides the program to the tray (or minimises it where there is no tray).
   void HideToTray();
+  // True while the program has its icon in the desktop's tray.
+  bool inTray() const;
 
   bool terminateRequested() const { return terminateRequested_; }
   bool ShutdownPending = false;

@@ -117,7 +117,7 @@ namespace {
 const QString kWarning = QStringLiteral("Quarvo - Warning");
 const QString kCritical = QStringLiteral("Quarvo - Critical");
 
-bool checkBase(const QString& path, bool writable, bool (TQvoConfig::*canWrite)() const, const QString& which) {
+bool checkBase(const QString& path, bool writable, const QString& which) {
   if (!qvo::drivePresent(path, qvo::mountTable())) {
     qvo::ShowMessage(QStringLiteral("%1 drive is not present !").arg(which), kWarning, MsgIcon::Warning);
     return false;
@@ -126,7 +126,7 @@ bool checkBase(const QString& path, bool writable, bool (TQvoConfig::*canWrite)(
     qvo::ShowMessage(QStringLiteral("%1 Base is not found !").arg(which), kCritical, MsgIcon::Critical);
     return false;
   }
-  if (writable && !(QvoConfig->*canWrite)()) {
+  if (writable && !canWriteFolder(path)) {
     qvo::ShowMessage(QStringLiteral("%1 Base is not ready for write !").arg(which), kWarning, MsgIcon::Warning);
     return false;
   }
@@ -136,19 +136,19 @@ bool checkBase(const QString& path, bool writable, bool (TQvoConfig::*canWrite)(
 }  // namespace
 
 bool CheckCommonBaseWritable() {
-  return checkBase(QvoConfig->commonBasePath, true, &TQvoConfig::CanWriteCommonBase, QStringLiteral("Common"));
+  return checkBase(QvoConfig->commonBasePath, true, QStringLiteral("Common"));
 }
 
 bool CheckArchiveBaseWritable() {
-  return checkBase(QvoConfig->archiveBasePath, true, &TQvoConfig::CanWriteArchiveBase, QStringLiteral("Archive"));
+  return checkBase(QvoConfig->archiveBasePath, true, QStringLiteral("Archive"));
 }
 
 bool CheckCommonBasePresent() {
-  return checkBase(QvoConfig->commonBasePath, false, &TQvoConfig::CanWriteCommonBase, QStringLiteral("Common"));
+  return checkBase(QvoConfig->commonBasePath, false, QStringLiteral("Common"));
 }
 
 bool CheckArchiveBasePresent() {
-  return checkBase(QvoConfig->archiveBasePath, false, &TQvoConfig::CanWriteArchiveBase, QStringLiteral("Archive"));
+  return checkBase(QvoConfig->archiveBasePath, false, QStringLiteral("Archive"));
 }
 
 int CurrentVolume() {

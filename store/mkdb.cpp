@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
     qvo::Connection db;
     db.create(temp);
     db.execute(sql);
-    db.execute(QStringLiteral("PRAGMA foreign_key_check;"));
     db.close();
   } catch (const qvo::DbError& e) {
     std::fprintf(stderr, "schema: %s\n", e.what());

@@ -13,7 +13,7 @@ namespace qvo {
 namespace {
 
 constexpr std::size_t kFirstChunk = std::size_t(8) << 10;
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kLargestChunk = std::size_t(2) << 20;  // one huge page
 
 std::uint32_t readOffset(const char* at) {
   std::uint32_t v;
@@ -32,7 +32,7 @@ void ResultSet::freeChunk(const Chunk& chunk) { freeBigBlock(BigBlock{chunk.data
 
 char* ResultSet::allocateRow(std::size_t bytes) {
   if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < bytes) {
-    const std::size_t next = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().capacity * 2, kHugePage);
+    const std::size_t next = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().capacity * 2, kLargestChunk);
     chunks_.push_back(newChunk(std::max(next, bytes)));
   }
   Chunk& c = chunks_.back();
@@ -74,9 +74,14 @@ void ResultSet::fetchAll(sqlite3_stmt* stmt) {
   };
   sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(stmt));
   int rc;
+  QString error;
   for (;;) {
     const Held held(lock);
-    if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) break;
+    if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) {
+      // Read while the lock is held: no other thread's error replaces it.
+      if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+      break;
+    }
     std::size_t bytes = offsetsSize;
     for (int c = 0; c < cols; ++c) {
       Value& v = values[std::size_t(c)];
@@ -124,9 +129,8 @@ void ResultSet::fetchAll(sqlite3_stmt* stmt) {
     rows_.push_back(row);
   }
   if (rc != SQLITE_DONE) {
-    QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
     clear();
-    throw DbError(message);
+    throw DbError(error);
   }
   rows_.shrink_to_fit();
 }
@@ -234,10 +238,5 @@ QVariant ResultSet::value(int row, int col) const {
   }
 }
 
-std::size_t ResultSet::memoryUsed() const {
-  std::size_t bytes = rows_.capacity() * sizeof(const char*);
-  for (const Chunk& c : chunks_) bytes += c.capacity;
-  return bytes;
-}
 
 }  // namespace qvo

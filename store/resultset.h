@@ -38,9 +38,6 @@ class ResultSet {
   QString text(int row, int col) const;
   QVariant value(int row, int col) const;
 
-  // Bytes held by the rows (chunks and row table).
-  std::size_t memoryUsed() const;
-
  private:
   struct Chunk {
     char* data;

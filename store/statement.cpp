@@ -54,7 +54,6 @@ PreparedText rewriteParameters(const QString& text, const std::vector<QString>& 
     }
     return false;
   }();
-  out.notation = paramNames.empty() ? Notation::None : colon ? Notation::Colon : Notation::Bare;
   std::vector<bool> seen(paramNames.size(), false);
   out.sql.reserve(text.size());
   qsizetype i = 0;

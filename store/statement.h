@@ -30,16 +30,12 @@ struct StatementDef {
   CursorKind cursor = CursorKind::Forward;
 };
 
-// How a statement text names its parameters.
-enum class Notation { None, Colon, Bare };
-
 // Splits a statement text into the text SQLite runs (every parameter occurrence
 // replaced by a positional "?") and, for each placeholder, the index of the
 // parameter in the list. Throws DbError when a declared parameter never occurs.
 struct PreparedText {
   QString sql;
   std::vector<int> bindOrder;
-  Notation notation = Notation::None;
 };
 PreparedText rewriteParameters(const QString& text, const std::vector<QString>& paramNames);
 
@@ -68,7 +64,6 @@ class Statement : public QObject {
   QString name() const { return objectName(); }
   const QString& text() const { return text_; }
   CursorKind cursor() const { return cursor_; }
-  Notation notation() const { return prepared_.notation; }
 
   int paramCount() const { return int(paramNames_.size()); }
   const QString& paramName(int i) const { return paramNames_[std::size_t(i)]; }

@@ -226,7 +226,7 @@ class ConfigTest : public QObject {
                          : state == u"absent"   ? QStringLiteral("/media/nobody/UnpluggedDisk/Base")
                          : state == u"missing"  ? catalogue_->folder() + QStringLiteral("/none")
                                                 : readOnlyFolder(*catalogue_);
-    for (const QString which : {QStringLiteral("Common"), QStringLiteral("Archive")}) {
+    for (const QString& which : {QStringLiteral("Common"), QStringLiteral("Archive")}) {
       const bool common = which == u"Common";
       setPaths(common ? path : ready, common ? ready : path);
       const int before = dialogs().shown().size();

@@ -18,26 +18,27 @@ MsgButton ScriptedDialogs::message(const MessageRequest& r) {
   return (r.buttons & Cancel) ? Cancel : No;
 }
 
-std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
-  shown_.push_back({Shown::Input, r.prompt, r.caption, MsgIcon::None, 0, NoButton, false, r.masked});
-  if (inputs_.empty()) {
-    unanswered_ << QStringLiteral("input: ") + r.caption;
+// The next scripted text; a request without one is recorded and cancelled.
+std::optional<QString> ScriptedDialogs::takeText(std::deque<std::optional<QString>>& answers, const QString& request) {
+  if (answers.empty()) {
+    unanswered_ << request;
     return std::nullopt;
   }
-  auto a = inputs_.front();
-  inputs_.pop_front();
-  return a;
+  const bool given = answers.front().has_value();
+  const QString text = given ? *answers.front() : QString();
+  answers.pop_front();
+  if (!given) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
+  shown_.push_back({Shown::Input, r.prompt, r.caption, MsgIcon::None, 0, NoButton, false, r.masked});
+  return takeText(inputs_, QStringLiteral("input: ") + r.caption);
 }
 
 std::optional<QString> ScriptedDialogs::chooseFolder(const FolderRequest& r) {
   shown_.push_back({Shown::Folder, r.start, r.caption});
-  if (folders_.empty()) {
-    unanswered_ << QStringLiteral("folder: ") + r.caption;
-    return std::nullopt;
-  }
-  auto a = folders_.front();
-  folders_.pop_front();
-  return a;
+  return takeText(folders_, QStringLiteral("folder: ") + r.caption);
 }
 
 int ScriptedDialogs::execForm(QObject* form) {

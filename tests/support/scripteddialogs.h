@@ -52,6 +52,8 @@ class ScriptedDialogs : public Dialogs {
   }
 
  private:
+  std::optional<QString> takeText(std::deque<std::optional<QString>>& answers, const QString& request);
+
   std::deque<MsgButton> messages_;
   std::deque<std::optional<QString>> inputs_;
   std::deque<std::optional<QString>> folders_;
