@@ -24,6 +24,19 @@ QWidget* ownerWindow(bool ownerless) {
   return w;
 }
 
+}  // namespace
+
+// A small box is widened so that its title bar shows the whole caption
+// (with room for the title bar's own buttons).
+void fitCaption(QWidget& box) {
+  box.ensurePolished();
+  const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+  const QSize hint = box.sizeHint();
+  if (hint.width() < wanted) box.resize(wanted, hint.height());
+}
+
+namespace {
+
 class QtDialogs : public Dialogs {
  public:
   MsgButton message(const MessageRequest& r) override {
@@ -54,11 +67,14 @@ class QtDialogs : public Dialogs {
   }
 
   std::optional<QString> input(const InputRequest& r) override {
-    bool ok = false;
-    const QString text = QInputDialog::getText(ownerWindow(false), r.caption, r.prompt,
-                                               r.masked ? QLineEdit::Password : QLineEdit::Normal, r.initial, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog box(ownerWindow(false));
+    box.setWindowTitle(r.caption);
+    box.setLabelText(r.prompt);
+    box.setTextEchoMode(r.masked ? QLineEdit::Password : QLineEdit::Normal);
+    box.setTextValue(r.initial);
+    fitCaption(box);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue();
   }
 
   std::optional<QString> chooseFolder(const FolderRequest& r) override {

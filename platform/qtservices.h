@@ -3,6 +3,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace qvo {
 
 class Dialogs;
@@ -12,6 +14,8 @@ class Shell;
 std::unique_ptr<Dialogs> makeQtDialogs();
 std::unique_ptr<Shell> makeSystemShell();
 std::unique_ptr<Desktop> makeSystemDesktop();
+// Widens a small box so that its title bar shows the whole caption.
+void fitCaption(QWidget& box);
 // Puts every real service in place, with the program's own folder.
 void installSystemServices();
 

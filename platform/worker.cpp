@@ -1,5 +1,7 @@
 #include "platform/worker.h"
 
+#include "platform/uncaught.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -11,7 +13,28 @@ void Worker::synchronize(const std::function<void()>& step) {
     step();
     return;
   }
-  QMetaObject::invokeMethod(app, step, Qt::BlockingQueuedConnection);
+  std::exception_ptr failure;
+  QMetaObject::invokeMethod(
+      app,
+      [&] {
+        try {
+          step();
+        } catch (...) {
+          failure = std::current_exception();
+          reportUncaught(failure);
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (failure) throw StepFailed(exceptionText(failure));
+}
+
+void Worker::run() {
+  try {
+    Execute();
+  } catch (...) {
+    failed_ = true;
+    failureText_ = exceptionText(std::current_exception());
+  }
 }
 
 }  // namespace qvo

@@ -1,5 +1,6 @@
 #include "shell/formmain.h"
 
+#include "platform/uncaught.h"
 #include "shell/firstuse.h"
 #include "shell/formpathsconfig.h"
 #include "shell/ledlight.h"
@@ -28,11 +29,11 @@ TFormMain::TFormMain(QvoApp& app, QWidget* parent) : QMainWindow(parent), app_(a
   MenuConfiguration = MenuSystem->addMenu(QStringLiteral("Configuration"));
   CmdQvoBaseDirectoryMenu = MenuConfiguration->addAction(QStringLiteral("Quarvo Directories Paths..."));
   CmdQvoBaseDirectoryMenu->setObjectName(QStringLiteral("CmdQvoBaseDirectoryMenu"));
-  connect(CmdQvoBaseDirectoryMenu, &QAction::triggered, this, &TFormMain::CmdQvoBaseDirectoryMenuClick);
+  connect(CmdQvoBaseDirectoryMenu, &QAction::triggered, this, qvo::command([this] { CmdQvoBaseDirectoryMenuClick(); }));
   MenuSystem->addSeparator();
   CmdQuitMenu = MenuSystem->addAction(QStringLiteral("Quit"));
   CmdQuitMenu->setObjectName(QStringLiteral("CmdQuitMenu"));
-  connect(CmdQuitMenu, &QAction::triggered, &app_, &QvoApp::CmdQuitMenuClick);
+  connect(CmdQuitMenu, &QAction::triggered, &app_, qvo::command([this] { app_.CmdQuitMenuClick(); }));
 
   ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

@@ -54,6 +54,18 @@ QString TFormPathsConfig::commonPath() const { return EditCommonBase->text(); }
 QString TFormPathsConfig::archivePath() const { return EditArchiveBase->text(); }
 QString TFormPathsConfig::backupPath() const { return EditDBBackup->text(); }
 
+void TFormPathsConfig::showEvent(QShowEvent* event) {
+  // A dialog is centred on its owner each time it shows; after a refusal the
+  // user finds it where they had put it.
+  QDialog::showEvent(event);
+  if (lastPosition_) move(*lastPosition_);
+}
+
+void TFormPathsConfig::hideEvent(QHideEvent* event) {
+  lastPosition_ = pos();
+  QDialog::hideEvent(event);
+}
+
 bool TFormPathsConfig::showModal() { return qvo::dialogs().execForm(this) == QDialog::Accepted; }
 
 void TFormPathsConfig::browse(QLineEdit* box, const QString& caption) {

@@ -4,6 +4,8 @@
 #include "store/config.h"
 
 #include <QDialog>
+#include <QPoint>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -28,6 +30,12 @@ class TFormPathsConfig : public QDialog, public PathsForm {
   QPushButton* ButtonOK;
   QPushButton* ButtonCancel;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void browse(QLineEdit* box, const QString& caption);
+  // Where the user left the dialog: a refusal shows it again right there.
+  std::optional<QPoint> lastPosition_;
 };

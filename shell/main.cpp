@@ -1,4 +1,5 @@
 // Quarvo: the organizer's entry.
+#include "platform/application.h"
 #include "platform/instancelock.h"
 #include "platform/qtservices.h"
 #include "shell/formmain.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   qvo::InstanceLock lock(QStringLiteral("Quarvo"));
   if (!lock.acquire()) return 0;
 
-  QApplication application(argc, argv);
+  qvo::Application application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvo"));
   // Closing the main window puts the program in the tray; only the quit
   // command (or the end of the session) ends it.

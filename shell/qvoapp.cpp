@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "platform/uncaught.h"
 #include "protection/formpassword.h"
 #include "search/searcher.h"
 #include "shell/appicon.h"
@@ -15,14 +16,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
 
 using qvo::MsgIcon;
 
 QvoApp::QvoApp() {
-  connect(qApp, &QGuiApplication::commitDataRequest, this, &QvoApp::commitData);
+  shutdownReset_ = new QTimer(this);
+  shutdownReset_->setSingleShot(true);
+  connect(shutdownReset_, &QTimer::timeout, this, [this] { ShutdownPending = false; });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnding(); });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     if (DataModule) DataModule->Disconnect();
   });
@@ -38,6 +45,8 @@ QvoApp::~QvoApp() {
   if (QvoConfig == config_.get()) QvoConfig = nullptr;
   if (Searcher == searcher_.get()) Searcher = nullptr;
   if (SearchHistory == history_.get()) SearchHistory = nullptr;
+  qvo::setUncaughtCleanup({});
+  qvo::Connection::setBusyIndicator({});
   delete DataModule;
 }
 
@@ -45,6 +54,17 @@ bool QvoApp::start() {
   createForms();
   DataModule = new TDataModule1;
   DataModule1 = DataModule;
+  // A failure that no command caught leaves no half-written change behind.
+  qvo::setUncaughtCleanup([data = QPointer<TDataModule1>(DataModule)] {
+    if (data) data->ADOConnection1.rollbackOpenTransaction();
+  });
+  // A wait for another program that holds the catalogue shows the wait
+  // cursor until the program can take events again.
+  qvo::Connection::setBusyIndicator([] {
+    if (QThread::currentThread() != qApp->thread()) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
+  });
   return DataModuleCreate() && !terminateRequested_;
 }
 
@@ -67,9 +87,9 @@ void QvoApp::createTray() {
   PopupMenuTray = new QMenu;
   MenuTraySearch = PopupMenuTray->addMenu(QStringLiteral("Search"));
   PopupMenuTray->addSeparator();
-  PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, &QvoApp::ShowApplication);
+  PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, qvo::command([this] { ShowApplication(); }));
   PopupMenuTray->addSeparator();
-  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, &QvoApp::CmdQuitMenuClick);
+  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, qvo::command([this] { CmdQuitMenuClick(); }));
   exit->setObjectName(QStringLiteral("CmdTerminateTray"));
   TrayIcon->setContextMenu(PopupMenuTray);
   connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -82,16 +102,26 @@ bool QvoApp::DataModuleCreate() {
   TrayIcon->hide();
   // 6. The catalogue is named without a folder: it is found beside the program.
   QDir::setCurrent(qvo::programFolder());
+  // 7. The user manual.
+  HelpFile = HelpFilePath();
   // 8. The catalogue.
   try {
-    DataModule->Connect();
-  } catch (const qvo::DbError&) {
-    DataModule->Disconnect();
-    qvo::ShowMessage(QStringLiteral("Failed to get data from Quarvo DataBase !"), QStringLiteral("Quarvo - DataBase Error"),
-                     MsgIcon::Critical, true);
-    requestTerminate();
+    DataModule->Connect(connectionSettings);
+  } catch (const qvo::DbError& e) {
+    failStartup(e);
     return false;
   }
+  // A catalogue that becomes unreadable past its schema (a damaged page, a
+  // missing configuration row) fails the same way, wherever start-up meets it.
+  try {
+    return startupSteps();
+  } catch (const qvo::DbError& e) {
+    failStartup(e);
+    return false;
+  }
+}
+
+bool QvoApp::startupSteps() {
   // 9. The start-up password, when one is set.
   if (!AskPassword()) {
     abortStartup();
@@ -125,6 +155,15 @@ bool QvoApp::DataModuleCreate() {
   return true;
 }
 
+void QvoApp::failStartup(const qvo::DbError& e) {
+  // The user sees the one message; the reason goes to the log.
+  qWarning().noquote() << "Quarvo: the catalogue cannot be used:" << e.message();
+  if (DataModule) DataModule->Disconnect();
+  qvo::ShowMessage(QStringLiteral("Failed to get data from Quarvo DataBase !"), QStringLiteral("Quarvo - DataBase Error"),
+                   MsgIcon::Critical, true);
+  abortStartup();
+}
+
 bool QvoApp::firstUsePaths() {
   if (qvo::dialogs().execForm(FormEULA) != QDialog::Accepted) return false;
   qvo::ShowMessage(QStringLiteral("This is your first use of Quarvo. In next, Please set Quarvo Directories."),
@@ -135,22 +174,40 @@ bool QvoApp::firstUsePaths() {
 bool QvoApp::firstVolume() {
   qvo::ShowMessage(QStringLiteral("Please set your first volume directory in the Quarvo common base directory."),
                    QStringLiteral("Quarvo - Welcome"), MsgIcon::Information, true);
-  int volume = 0;
-  while (volume == 0) {
+  for (;;) {
     const std::optional<QString> text = qvo::dialogs().input(
         {QStringLiteral("Quarvo Welcome - Set your first volume for storing your files"), QStringLiteral("Volume :"), {}});
     if (!text) return false;
     QString refusal;
-    volume = readFirstVolume(*text, &refusal);
-    if (volume == 0) qvo::ShowMessage(refusal);
+    const int volume = readFirstVolume(*text, &refusal);
+    if (volume == 0) {
+      qvo::ShowMessage(refusal);
+      continue;
+    }
+    // The volume row and its folder come together or not at all.
+    const QString folder = QvoConfig->commonBasePath + QString::number(volume);
+    const bool existed = QFileInfo(folder).isDir();
+    qvo::Connection& db = DataModule->ADOConnection1;
+    db.execute(QStringLiteral("BEGIN;"));
+    try {
+      qvo::Statement& insert = *DataModule->req_insert_volume;
+      insert.ParamByName(QStringLiteral("vvolume")) = volume;
+      insert.ExecSQL();
+      if (!QDir().mkpath(folder)) {
+        db.rollbackOpenTransaction();
+        qvo::ShowMessage(QStringLiteral("Can not create the volume directory %1 !").arg(folder));
+        continue;
+      }
+      db.execute(QStringLiteral("COMMIT;"));
+    } catch (...) {
+      db.rollbackOpenTransaction();
+      if (!existed) QDir().rmdir(folder);
+      throw;
+    }
+    DataModule->req_volumes->Close();
+    DataModule->req_volumes->Open();
+    return true;
   }
-  qvo::Statement& insert = *DataModule->req_insert_volume;
-  insert.ParamByName(QStringLiteral("vvolume")) = volume;
-  insert.ExecSQL();
-  DataModule->req_volumes->Close();
-  DataModule->req_volumes->Open();
-  QDir().mkpath(QvoConfig->commonBasePath + QString::number(volume));
-  return true;
 }
 
 void QvoApp::abortStartup() {
@@ -189,7 +246,11 @@ bool QvoApp::inTray() const {
   return qvo::desktop().trayAvailable() && TrayIcon != nullptr && TrayIcon->isVisible();
 }
 
-void QvoApp::commitData(QSessionManager&) {
-  // The session is ending: closing the main window must end the program.
+void QvoApp::SessionEnding() {
+  // The session is ending: closing the main window must end the program. A
+  // session that ends closes its programs within moments; one that did not end
+  // (a checkpoint, a cancelled logout) leaves the program as it was, hiding to
+  // the tray again.
   ShutdownPending = true;
+  shutdownReset_->start(shutdownGraceMs);
 }

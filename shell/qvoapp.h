@@ -2,12 +2,14 @@
 // end, the data module, the start-up sequence, the tray icon and the ways out.
 #pragma once
 
+#include "store/connection.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
 class QMenu;
-class QSessionManager;
+class QTimer;
 class QSystemTrayIcon;
 class TDataModule1;
 class TFormEULA;
@@ -17,6 +19,9 @@ class TFormPathsConfig;
 class TQvoConfig;
 class TSearcher;
 struct TSearchHistory;
+namespace qvo {
+class DbError;
+}
 
 class QvoApp : public QObject {
   Q_OBJECT
@@ -43,7 +48,16 @@ class QvoApp : public QObject {
   bool inTray() const;
 
   bool terminateRequested() const { return terminateRequested_; }
+  // The session manager asks to end the session (logout, shutdown).
+  void SessionEnding();
   bool ShutdownPending = false;
+  // How long ShutdownPending stays set when the session does not end.
+  int shutdownGraceMs = 10000;
+
+  // The catalogue start-up opens (the one beside the program).
+  qvo::ConnectionSettings connectionSettings = qvo::catalogueSettings();
+  // The user manual, set at start-up.
+  QString HelpFile;
 
   QPointer<TFormMain> FormMain;
   QPointer<TFormEULA> FormEULA;
@@ -57,13 +71,15 @@ class QvoApp : public QObject {
  private:
   void createForms();
   void createTray();
+  bool startupSteps();
+  void failStartup(const qvo::DbError& e);
   bool firstUsePaths();
   bool firstVolume();
   void abortStartup();
   void requestTerminate();
-  void commitData(QSessionManager& manager);
 
   bool terminateRequested_ = false;
+  QTimer* shutdownReset_ = nullptr;
   std::unique_ptr<TQvoConfig> config_;
   std::unique_ptr<TSearcher> searcher_;
   std::unique_ptr<TSearchHistory> history_;

@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/services.h"
 #include "store/datamodule.h"
+#include "store/dberror.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,21 +38,30 @@ TQvoConfig::TQvoConfig(TDataModule1& data) : data_(data) {
   LoadFingerprint();
 }
 
-void TQvoConfig::LoadPaths() {
-  qvo::Statement& q = *data_.Req_config;
+namespace {
+
+// The configuration row, open on Req_config. A catalogue without it cannot be
+// used: nothing could be stored and every path would be empty.
+qvo::Statement& openConfigRow(TDataModule1& data) {
+  qvo::Statement& q = *data.Req_config;
   q.Close();
   q.Open();
+  if (q.IsEmpty()) throw qvo::DbError(QStringLiteral("Req_config: the configuration row is missing"));
   q.First();
+  return q;
+}
+
+}  // namespace
+
+void TQvoConfig::LoadPaths() {
+  qvo::Statement& q = openConfigRow(data_);
   commonBasePath = withTrailingSeparator(q.FieldByName(QStringLiteral("base_path")).asString());
   archiveBasePath = withTrailingSeparator(q.FieldByName(QStringLiteral("archive_path")).asString());
   backupPath = withTrailingSeparator(q.FieldByName(QStringLiteral("db_backup_path")).asString());
 }
 
 void TQvoConfig::LoadFingerprint() {
-  qvo::Statement& q = *data_.Req_config;
-  q.Close();
-  q.Open();
-  q.First();
+  qvo::Statement& q = openConfigRow(data_);
   archiveFoldersCount = q.FieldByName(QStringLiteral("archive_folders_count")).asInt64();
   archiveFilesCount = q.FieldByName(QStringLiteral("archive_files_count")).asInt64();
   archiveSize = q.FieldByName(QStringLiteral("archive_size")).asInt64();
@@ -87,6 +97,7 @@ bool TQvoConfig::EditPaths(PathsForm& form) {
   u.ParamByName(QStringLiteral("varchive_path")) = form.archivePath();
   u.ParamByName(QStringLiteral("vdb_backup_path")) = form.backupPath();
   u.ExecSQL();
+  if (u.RowsAffected() != 1) throw qvo::DbError(QStringLiteral("Req_UpdateQVOPaths: the configuration row was not updated"));
   LoadPaths();
   return true;
 }

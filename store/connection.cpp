@@ -5,15 +5,52 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QUrl>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace qvo {
+
+namespace {
+
+std::function<void()>& busyIndicator() {
+  static std::function<void()> indicator;
+  return indicator;
+}
+
+// Reads the schema and the configuration table of a file without changing a
+// byte of it: an immutable read-only view ignores journals and locks, so a
+// file that turns out not to be a catalogue is refused before SQLite would
+// recover a stray journal into it.
+void probeCatalogue(const QString& path) {
+  const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  QString failure;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(db, "select N from config", -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+  }
+  if (rc != SQLITE_OK) failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+  sqlite3_close_v2(db);
+  if (!failure.isEmpty()) throw DbError(failure);
+}
+
+}  // namespace
 
 ConnectionSettings catalogueSettings(const QString& dataSource) {
   return ConnectionSettings{dataSource, QStringLiteral(QVO_DB_PASSWORD_DEFAULT)};
 }
 
 Connection::~Connection() { close(); }
+
+void Connection::setBusyIndicator(std::function<void()> indicator) { busyIndicator() = std::move(indicator); }
 
 void Connection::open(const ConnectionSettings& settings) {
   close();
@@ -22,16 +59,21 @@ void Connection::open(const ConnectionSettings& settings) {
   const QString path = QDir::current().absoluteFilePath(settings.dataSource);
   if (!QFileInfo(path).isFile())
     throw DbError(QStringLiteral("Database file not found: %1").arg(path));
+  probeCatalogue(path);
   openHandle(path, SQLITE_OPEN_READWRITE);
   try {
-    configure();
-    // Reading the schema proves the file is a catalogue and not some other
-    // file; it fails on a corrupt or foreign file and on a locked one.
+    configure(settings.busyTimeoutMs);
+    // Read again through the real connection: another program may hold the
+    // file, which the probe could not see.
     execute(QStringLiteral("select count(*) from sqlite_master;"));
-    sqlite3_stmt* probe = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, "select N from config", -1, &probe, nullptr);
-    sqlite3_finalize(probe);
-    if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (settings.requireWritable) {
+      // SQLite quietly opens a file it cannot write read-only, and a folder
+      // that refuses new files leaves no room for the journal: either way
+      // every write would fail later.
+      const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+      if (sqlite3_db_readonly(db_, "main") == 1 || faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw DbError(QStringLiteral("The catalogue cannot be written: %1").arg(path));
+    }
   } catch (...) {
     close();
     throw;
@@ -41,7 +83,7 @@ void Connection::open(const ConnectionSettings& settings) {
 void Connection::create(const QString& path) {
   close();
   openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  configure();
+  configure(ConnectionSettings{}.busyTimeoutMs);
 }
 
 void Connection::openHandle(const QString& path, int flags) {
@@ -56,17 +98,37 @@ void Connection::openHandle(const QString& path, int flags) {
   fileName_ = path;
 }
 
-void Connection::configure() {
+void Connection::configure(int busyTimeoutMs) {
   registerJetFunctions(db_);
   // Another program may hold the file for a moment (the wiki library, a backup).
-  sqlite3_busy_timeout(db_, 5000);
+  busyTimeoutMs_ = busyTimeoutMs;
+  sqlite3_busy_handler(db_, &Connection::busyHandler, this);
   execute(QStringLiteral("PRAGMA foreign_keys = ON;"));
+}
+
+int Connection::busyHandler(void* self, int count) {
+  auto* c = static_cast<Connection*>(self);
+  // Short waits first, as SQLite's own timeout does, then steady ones.
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kSteps = int(sizeof kDelays / sizeof kDelays[0]);
+  int waited = 0;
+  for (int i = 0; i < count && i < kSteps; ++i) waited += kDelays[i];
+  if (count >= kSteps) waited += (count - kSteps) * kDelays[kSteps - 1];
+  if (waited >= c->busyTimeoutMs_) return 0;
+  if (count == 0 && busyIndicator()) busyIndicator()();
+  const int delay = std::min(count < kSteps ? kDelays[count] : kDelays[kSteps - 1], c->busyTimeoutMs_ - waited);
+  QThread::msleep(static_cast<unsigned long>(delay));
+  return 1;
 }
 
 void Connection::close() {
   if (db_ == nullptr) return;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void Connection::rollbackOpenTransaction() {
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) execute(QStringLiteral("ROLLBACK;"));
 }
 
 void Connection::execute(const QString& sql) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
@@ -15,6 +16,11 @@ struct ConnectionSettings {
   QString dataSource;
   // Carried for peers that speak the old connection string; SQLite needs none.
   QString databasePassword;
+  // How long a statement waits for another program holding the file.
+  int busyTimeoutMs = 5000;
+  // The organizer writes its catalogue: a file it could only read is refused
+  // when it is opened, not at the first write. Readers (reports) allow it.
+  bool requireWritable = true;
 };
 
 // The organizer's connection settings with the data source given.
@@ -39,11 +45,19 @@ class Connection {
 
   // Runs one or more statements without parameters or results.
   void execute(const QString& sql);
+  // Rolls back a transaction left open by a failed group of writes.
+  void rollbackOpenTransaction();
+
+  // Told, on the thread that waits, each time a statement starts waiting for
+  // another program that holds the file (the program shows a wait cursor).
+  static void setBusyIndicator(std::function<void()> indicator);
 
  private:
   void openHandle(const QString& path, int flags);
-  void configure();
+  void configure(int busyTimeoutMs);
+  static int busyHandler(void* self, int count);
   sqlite3* db_ = nullptr;
+  int busyTimeoutMs_ = 0;
   QString fileName_;
 };
 

@@ -1,5 +1,9 @@
 // Synchronized steps of worker threads and the cancel flag.
+#include "scripteddialogs.h"
+
+#include "platform/uncaught.h"
 #include "platform/worker.h"
+#include "store/dberror.h"
 
 #include <QtTest>
 #include <functional>
@@ -12,7 +16,7 @@ class BodyWorker : public qvo::Worker {
   std::function<void(BodyWorker&)> body;
 
  protected:
-  void run() override { body(*this); }
+  void Execute() override { body(*this); }
 };
 
 }  // namespace
@@ -24,6 +28,7 @@ class TestWorker : public QObject {
   void stepRunsOnGuiThreadWhileWorkerWaits();
   void stepFromGuiThreadRunsAtOnce();
   void cancelStopsBetweenItems();
+  void aFailingStepIsReportedAndEndsTheRun();
 };
 
 void TestWorker::stepRunsOnGuiThreadWhileWorkerWaits() {
@@ -77,6 +82,39 @@ void TestWorker::cancelStopsBetweenItems() {
   QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 10000);
   QCOMPARE(done, (QStringList{"1", "2", "3"}));
   QVERIFY(worker.cancelRequested());
+}
+
+void TestWorker::aFailingStepIsReportedAndEndsTheRun() {
+  qvo::test::TestServices services;
+  BodyWorker worker;
+  QThread* reportedOn = nullptr;
+  bool stepFailureSeenByWorker = false;
+  bool reachedAfterFailure = false;
+  worker.body = [&](BodyWorker&) {
+    try {
+      qvo::Worker::synchronize([&] {
+        reportedOn = QThread::currentThread();
+        throw qvo::DbError(QStringLiteral("move_tasks: database is locked"));
+      });
+    } catch (const qvo::StepFailed& e) {
+      stepFailureSeenByWorker = e.message() == QStringLiteral("move_tasks: database is locked");
+    }
+    // A failure the body does not catch ends the run, not the program.
+    qvo::Worker::synchronize([] { throw qvo::DbError(QStringLiteral("Last_ID: disk I/O error")); });
+    reachedAfterFailure = true;
+  };
+  worker.start();
+  QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 10000);
+  QCOMPARE(reportedOn, QThread::currentThread());
+  QVERIFY(stepFailureSeenByWorker);
+  QVERIFY(!reachedAfterFailure);
+  QVERIFY(worker.failed());
+  QCOMPARE(worker.failureText(), QStringLiteral("Last_ID: disk I/O error"));
+  // Each failure was shown on the GUI thread as the error box.
+  QCOMPARE(services.dialogs->messageTexts(),
+           (QStringList{"move_tasks: database is locked", "Last_ID: disk I/O error"}));
+  QCOMPARE(services.dialogs->shown().first().caption, QStringLiteral("Quarvo"));
+  QCOMPARE(services.dialogs->shown().first().icon, qvo::MsgIcon::Critical);
 }
 
 QTEST_GUILESS_MAIN(TestWorker)

@@ -2,6 +2,7 @@
 // real windows with scripted dialogs and a real catalogue file.
 #include "catalogue.h"
 #include "scripteddialogs.h"
+#include "testmain.h"
 
 #include "protection/formpassword.h"
 #include "protection/password.h"
@@ -11,6 +12,7 @@
 #include "shell/ledlight.h"
 #include "shell/formpathsconfig.h"
 #include "shell/qvoapp.h"
+#include "platform/qtservices.h"
 #include "store/config.h"
 #include "store/connection.h"
 #include "store/datamodule.h"
@@ -18,6 +20,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -181,6 +185,36 @@ class StartupTest : public QObject {
     QvoApp app;
     QVERIFY(app.start());
     QVERIFY(dialogs().shown().isEmpty());
+    // The user manual beside the program.
+    QCOMPARE(app.HelpFile, catalogue_->folder() + QStringLiteral("/Quarvo_1.2.0_Rev_1.html"));
+  }
+
+  void pathsDialogStaysWhereTheUserPutItAfterARefusal() {
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    TFormPathsConfig dialog(&owner);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint centred = dialog.pos();
+    const QPoint moved = centred + QPoint(97, 53);
+    // Dragged by its title bar: the window system moves it, not the program.
+    dialog.windowHandle()->setPosition(moved);
+    QTRY_COMPARE(dialog.geometry().topLeft(), moved);
+    const QPoint left = dialog.pos();
+    dialog.hide();
+    dialog.show();
+    QCOMPARE(dialog.pos(), left);
+  }
+
+  void inputBoxesAreWideEnoughForTheirCaption() {
+    QInputDialog box;
+    box.setWindowTitle(kVolumeCaption);
+    box.setLabelText(QStringLiteral("Volume :"));
+    const int narrow = box.sizeHint().width();
+    qvo::fitCaption(box);
+    QVERIFY(box.width() > narrow);
+    QVERIFY(box.width() >= box.fontMetrics().horizontalAdvance(kVolumeCaption));
   }
 
   void cancellingAFirstUseDialogEndsWithoutTheMainWindow_data() {
@@ -422,5 +456,5 @@ class StartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(StartupTest)
+QVO_TEST_MAIN(StartupTest)
 #include "tst_startup.moc"

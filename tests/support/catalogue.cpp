@@ -5,15 +5,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <grp.h>
+#include <pwd.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace qvo::test {
 
 QString shippedCatalogue() { return QStringLiteral(QVO_SHIPPED_DB_PATH); }
 
+const QByteArray& shippedCatalogueBytes() {
+  static const QByteArray bytes = [] {
+    QFile f(shippedCatalogue());
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the shipped catalogue");
+    return f.readAll();
+  }();
+  return bytes;
+}
+
 TempCatalogue::TempCatalogue() {
-  if (!dir_.isValid() || !QFile::copy(shippedCatalogue(), file()))
+  QFile f(file());
+  if (!dir_.isValid() || !f.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+      f.write(shippedCatalogueBytes()) != shippedCatalogueBytes().size())
     throw std::runtime_error("cannot copy the shipped catalogue");
+  f.close();
   QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -21,6 +36,15 @@ QString TempCatalogue::makeFolder(const QString& name) const {
   const QString path = dir_.filePath(name);
   QDir().mkpath(path);
   return path;
+}
+
+bool dropRootPrivileges() {
+  if (geteuid() != 0) return true;
+  shippedCatalogueBytes();
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() == uid;
 }
 
 void TempCatalogue::execute(const QString& sql) const {

@@ -2,6 +2,7 @@
 // need a real database file.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,6 +13,14 @@ namespace qvo::test {
 
 // The shipped catalogue built by this build.
 QString shippedCatalogue();
+// Its bytes, read once (before a test gives up root, the build folder may be
+// out of reach).
+const QByteArray& shippedCatalogueBytes();
+
+// Tests of what the file system refuses need a user that file modes apply to:
+// run as root (as CI does), the test process becomes the "nobody" user for the
+// rest of its life. False when it cannot.
+bool dropRootPrivileges();
 
 class TempCatalogue {
  public:
