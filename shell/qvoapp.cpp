@@ -6,10 +6,15 @@
 #include "protection/formpassword.h"
 #include "search/searcher.h"
 #include "shell/appicon.h"
+#include "shell/filtermenus.h"
 #include "shell/firstuse.h"
+#include "shell/formaboutqvo.h"
 #include "shell/formeula.h"
 #include "shell/formmain.h"
 #include "shell/formpathsconfig.h"
+#include "shell/formpatienter.h"
+#include "shell/formshortcuts.h"
+#include "shell/resultsgrid.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
@@ -17,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
@@ -51,9 +57,11 @@ QvoApp::~QvoApp() {
 }
 
 bool QvoApp::start() {
-  createForms();
+  // The data module's object comes first, so that the windows can show its
+  // statements; its creation handler, the start-up sequence, still runs last.
   DataModule = new TDataModule1;
   DataModule1 = DataModule;
+  createForms();
   // A failure that no command caught leaves no half-written change behind.
   qvo::setUncaughtCleanup([data = QPointer<TDataModule1>(DataModule)] {
     if (data) data->ADOConnection1.rollbackOpenTransaction();
@@ -71,13 +79,19 @@ bool QvoApp::start() {
 void QvoApp::createForms() {
   // Every window is made now, hidden, and lives until the program ends.
   QApplication::setWindowIcon(quarvoIcon());
-  FormMain = new TFormMain(*this);
+  FormMain = new TFormMain(*this, *DataModule);
   ::FormMain = FormMain;
   FormEULA = new TFormEULA(FormMain);
   FormPassword = new TFormPassword;
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormPathsConfig = new TFormPathsConfig(FormMain);
+  ShortCutsForm = new TShortCutsForm(FormMain);
+  FormPatienter = new TFormPatienter(FormMain);
+  FormPatienter->focusAfterClose = [this] {
+    if (FormMain) FormMain->resultsGrid()->setFocus();
+  };
+  FormAboutQVO = new TFormAboutQVO(FormMain);
   createTray();
 }
 
@@ -85,11 +99,31 @@ void QvoApp::createTray() {
   TrayIcon = new QSystemTrayIcon(quarvoIcon());
   TrayIcon->setToolTip(QStringLiteral("Quarvo"));
   PopupMenuTray = new QMenu;
+  PopupMenuTray->setObjectName(QStringLiteral("PopupMenuTray"));
   MenuTraySearch = PopupMenuTray->addMenu(QStringLiteral("Search"));
+  MenuTraySearch->setObjectName(QStringLiteral("MenuSearch"));
   PopupMenuTray->addSeparator();
-  PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, qvo::command([this] { ShowApplication(); }));
+  QAction* show = PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, qvo::command([this] { ShowApplication(); }));
+  show->setObjectName(QStringLiteral("CmdShowTray"));
   PopupMenuTray->addSeparator();
-  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, qvo::command([this] { CmdQuitMenuClick(); }));
+  // The tray's items run the main window's handlers, as its menus do.
+  auto handler = [this](void (TFormMain::*h)()) {
+    return qvo::command([this, h] {
+      if (FormMain) (FormMain->*h)();
+    });
+  };
+  QAction* lock = PopupMenuTray->addAction(QStringLiteral("Lock Quarvo"), this, handler(&TFormMain::CmdLockQVOMenuClick));
+  lock->setObjectName(QStringLiteral("CmdLockQVOTray"));
+  QAction* backup =
+      PopupMenuTray->addAction(QStringLiteral("Backup Quarvo DB..."), this, handler(&TFormMain::CmdQvoBdBackupMenuClick));
+  backup->setObjectName(QStringLiteral("CmdQvoDbBackupTray"));
+  PopupMenuTray->addSeparator();
+  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, qvo::command([this] {
+    if (FormMain)
+      FormMain->CmdQuitMenuClick();
+    else
+      CmdQuitMenuClick();
+  }));
   exit->setObjectName(QStringLiteral("CmdTerminateTray"));
   TrayIcon->setContextMenu(PopupMenuTray);
   connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -148,8 +182,12 @@ bool QvoApp::startupSteps() {
   Searcher = searcher_.get();
   ViewLevel = 3;
   DeepSearch = false;
+  // 15. The special-keyword menus, then the filter menus.
+  BuildAllSearchMenus();
   // 16. The base lights.
   FormMain->ShowBaseLights();
+  // 17. The application title in the About window.
+  FormAboutQVO->LabelName->setText(qvo::applicationTitle());
   // 18. The tray icon.
   if (qvo::desktop().trayAvailable()) TrayIcon->show();
   return true;

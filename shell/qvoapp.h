@@ -12,12 +12,15 @@ class QMenu;
 class QTimer;
 class QSystemTrayIcon;
 class TDataModule1;
+class TFormAboutQVO;
 class TFormEULA;
 class TFormMain;
 class TFormPassword;
 class TFormPathsConfig;
+class TFormPatienter;
 class TQvoConfig;
 class TSearcher;
+class TShortCutsForm;
 struct TSearchHistory;
 namespace qvo {
 class DbError;
@@ -63,10 +66,13 @@ class QvoApp : public QObject {
   QPointer<TFormEULA> FormEULA;
   QPointer<TFormPassword> FormPassword;
   QPointer<TFormPathsConfig> FormPathsConfig;
+  QPointer<TShortCutsForm> ShortCutsForm;
+  QPointer<TFormPatienter> FormPatienter;
+  QPointer<TFormAboutQVO> FormAboutQVO;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
-  QMenu* MenuTraySearch = nullptr;
+  QMenu* MenuTraySearch = nullptr;  // "Search": one entry per special keyword
 
  private:
   void createForms();
