@@ -92,7 +92,7 @@ TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
   CmdSpeedButtonClear->setObjectName(QStringLiteral("CmdSpeedButtonClear"));
   CmdSpeedButtonClear->setToolTip(QStringLiteral("Clear all fields"));
   for (QPushButton* b : {CmdRechercher, CmdClearKeyword, CmdSpeedButtonClear}) b->setAutoDefault(false);
-  CheckBoxDeep = new QCheckBox(QStringLiteral("&Deep"), this);
+  CheckBoxDeep = new QCheckBox(QStringLiteral("D&eep"), this);
   CheckBoxDeep->setObjectName(QStringLiteral("CheckBoxDeep"));
   CheckBoxDeep->setToolTip(QStringLiteral("Search the files keywords too"));
 
@@ -143,14 +143,14 @@ TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
   bottom->addWidget(EditNumOrdre);
   bottom->addWidget(label(QStringLiteral("Fol&io :"), EditFolio));
   bottom->addWidget(EditFolio);
-  bottom->addWidget(label(QStringLiteral("D&VD :"), EditDVDNum));
+  bottom->addWidget(label(QStringLiteral("&DVD :"), EditDVDNum));
   bottom->addWidget(EditDVDNum);
   bottom->addSpacing(12);
-  bottom->addWidget(label(QStringLiteral("C&ategory :"), JvArrowButtonCategories));
+  bottom->addWidget(label(QStringLiteral("&Category :"), JvArrowButtonCategories));
   bottom->addWidget(JvArrowButtonCategories);
-  bottom->addWidget(label(QStringLiteral("A&uthor :"), JvArrowButtonOrg));
+  bottom->addWidget(label(QStringLiteral("&Author :"), JvArrowButtonOrg));
   bottom->addWidget(JvArrowButtonOrg);
-  bottom->addWidget(label(QStringLiteral("&Intended to :"), JvArrowButtonOrgTo));
+  bottom->addWidget(label(QStringLiteral("I&ntended to :"), JvArrowButtonOrgTo));
   bottom->addWidget(JvArrowButtonOrgTo);
   bottom->addWidget(label(QStringLiteral("&Year :"), JvArrowButtonAnnee));
   bottom->addWidget(JvArrowButtonAnnee);
