@@ -257,8 +257,9 @@ void TMainMenus::buildToolBar() {
   trashPanel->setMinimumWidth(64);
   trashPanel->setAutoFillBackground(true);
   QPalette p = trashPanel->palette();
-  p.setColor(QPalette::Window, QColor(0x72, 0x72, 0x72));
-  p.setColor(QPalette::WindowText, Qt::white);
+  // A tool bar paints its widgets' background with the button colour.
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) p.setColor(role, QColor(0x72, 0x72, 0x72));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) p.setColor(role, Qt::white);
   trashPanel->setPalette(p);
   PanelTrashMode = ToolBar1->addWidget(trashPanel);
   CmdEmptyTrashTool = tool("CmdEmptyTrashTool", "Empty Trash", style->standardIcon(QStyle::SP_TrashIcon),
