@@ -224,7 +224,9 @@ void TFormMain::FormCreate() {
 
 void TFormMain::FormShow() {
   setWindowTitle(QStringLiteral("Quarvo ") + VersionText());
-  LabelCountResults->clear();
+  // Shown again from the tray with results (a search from the tray's menu),
+  // the counter keeps telling how many rows the grid holds.
+  if (!data_.Recherche->Active()) LabelCountResults->clear();
   EditKeyWord->setFocus();
 }
 
