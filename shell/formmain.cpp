@@ -202,6 +202,10 @@ void TFormMain::bindFunctionKeys() {
   keys_->watch(resultsGrid());
   for (QWidget* w : PanelPanes->keyTargets()) keys_->watch(w);
   keys_->watch(PanelFiles->JvFileListBox1);
+  auto* popupKeys = new TPopupKeys(this);
+  for (QWidget* w : {static_cast<QWidget*>(resultsGrid()), static_cast<QWidget*>(PanelPanes->JvListBoxUrls),
+                     static_cast<QWidget*>(PanelPanes->JvDBGridTasks), static_cast<QWidget*>(PanelFiles->JvFileListBox1)})
+    popupKeys->watch(w);
 }
 
 // Every handler calls its command.

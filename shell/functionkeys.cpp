@@ -1,5 +1,6 @@
 #include "shell/functionkeys.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -22,5 +23,25 @@ bool TFunctionKeys::eventFilter(QObject* watched, QEvent* event) {
   }
   const std::function<void()> action = it.value();  // the action may rebind keys
   action();
+  return true;
+}
+
+void TPopupKeys::watch(QWidget* widget) { widget->installEventFilter(this); }
+
+bool TPopupKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool menuKey = key->key() == Qt::Key_Menu ||
+                       (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!menuKey || widget == nullptr || widget->contextMenuPolicy() != Qt::CustomContextMenu) return false;
+  // At the current item of a list or grid, else in the middle of the widget;
+  // the position is the viewport's, as a mouse click gives it.
+  QPoint at = widget->rect().center();
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+    const QRect item = view->visualRect(view->currentIndex());
+    at = item.isValid() ? item.center() : view->viewport()->rect().topLeft();
+  }
+  emit widget->customContextMenuRequested(at);
   return true;
 }

@@ -10,6 +10,18 @@
 
 class QWidget;
 
+// The menu key and Shift+F10 open a widget's pop-up menu at its current
+// item, whatever the platform does with them.
+class TPopupKeys : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  void watch(QWidget* widget);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class TFunctionKeys : public QObject {
   Q_OBJECT
  public:

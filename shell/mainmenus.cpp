@@ -185,8 +185,12 @@ void TMainMenus::buildToolBar() {
     return a;
   };
   QStyle* style = QApplication::style();
-  tool("CmdPreviousTool", "Back", style->standardIcon(QStyle::SP_ArrowBack), &TFormMain::CmdPreviousToolClick);
-  tool("CmdNextTool", "Forward", style->standardIcon(QStyle::SP_ArrowForward), &TFormMain::CmdNextToolClick);
+  // Back and Forward have no menu item: Alt with the arrows reaches them from the keyboard.
+  QAction* back = tool("CmdPreviousTool", "Back", style->standardIcon(QStyle::SP_ArrowBack), &TFormMain::CmdPreviousToolClick);
+  back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+  QAction* forward = tool("CmdNextTool", "Forward", style->standardIcon(QStyle::SP_ArrowForward), &TFormMain::CmdNextToolClick);
+  forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+  for (QAction* a : {back, forward}) a->setShortcutContext(Qt::WindowShortcut);
   ToolBar1->addSeparator();
   tool("CmdNouveauTool", "New subject", letterIcon(QStringLiteral("N"), green), &TFormMain::CmdNouveauSujetMenuClick);
   tool("CmdNewFromTool", "New subject from selected...", letterIcon(QStringLiteral("Nf"), green),

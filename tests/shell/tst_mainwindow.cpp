@@ -16,6 +16,7 @@
 #include "shell/subjectpanes.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -524,6 +525,56 @@ class MainWindowTest : public QObject {
     }
     opened.sort();
     QCOMPARE(opened, (QStringList{"MenuSubject", "MenuSystem"}));
+  }
+
+  void usableWithoutAMouse() {
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    QLineEdit* keywords = window().EditKeyWord;
+    keywords->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(keywords));
+    // Back and Forward, which have no menu item.
+    QTest::keyClick(keywords, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(takeFirstReached(), QStringLiteral("HistoryBack"));
+    QTest::keyClick(keywords, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(takeFirstReached(), QStringLiteral("HistoryForward"));
+    // Tab walks the search panel; Space opens a filter button's menu.
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked.mid(0, 3), (QStringList{"JvArrowButtonKeywords", "CmdRechercher", "CmdClearKeyword"}));
+    QVERIFY(walked.contains(QStringLiteral("JvArrowButtonCategories")));
+    QPushButton* categories = window().searchPanel()->JvArrowButtonCategories;
+    categories->setFocus();
+    // The button's menu runs its own loop: it is looked at and closed from there.
+    QWidget* opened = nullptr;
+    QTimer::singleShot(0, this, [&opened] {
+      opened = QApplication::activePopupWidget();
+      if (opened) QTest::keyClick(opened, Qt::Key_Escape);
+    });
+    QTest::keyClick(categories, Qt::Key_Space);
+    QCOMPARE(opened, static_cast<QWidget*>(window().searchPanel()->PopupMenuCategories));
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    // The pop-up menus open with the menu key.
+    const struct {
+      QWidget* widget;
+      QMenu* menu;
+    } popups[] = {{window().resultsGrid(), window().menus()->PopupMenuMain},
+                  {window().panes()->JvListBoxUrls, window().menus()->PopupMenuUrls},
+                  {window().panes()->JvDBGridTasks, window().menus()->PopupMenuTasks},
+                  {window().filesPanel()->JvFileListBox1, window().filesPanel()->PopupMenuFiles}};
+    for (const auto& p : popups) {
+      window().activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&window()));
+      p.widget->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), p.widget);
+      QTest::keyClick(p.widget, Qt::Key_Menu);
+      QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(p.menu));
+      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+      QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    }
   }
 
   void shortcutsWindow() {
