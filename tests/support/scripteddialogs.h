@@ -65,7 +65,9 @@ class ScriptedDialogs : public Dialogs {
 class FakeMountTable : public MountTable {
  public:
   QStringList points{QStringLiteral("/")};
+  QStringList extra;
   QStringList mountPoints() const override { return points; }
+  QStringList extraDrives() const override { return extra; }
 };
 
 class FakeShell : public Shell {
