@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 #include "store/dberror.h"
+#include "store/dblock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,8 @@ void Connection::open(const ConnectionSettings& settings) {
     const int rc = sqlite3_prepare_v2(db_, "select N from config", -1, &probe, nullptr);
     sqlite3_finalize(probe);
     if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    // Indexes built in an older order would hide rows from lookups.
+    reindexInCollationOrder(db_);
   } catch (...) {
     close();
     throw;
@@ -72,12 +75,14 @@ void Connection::close() {
 void Connection::execute(const QString& sql) {
   if (db_ == nullptr) throw DbError(QStringLiteral("Connection is closed"));
   char* error = nullptr;
-  int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
-  if (rc != SQLITE_OK) {
-    QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
-    sqlite3_free(error);
-    throw DbError(message);
+  QString message;
+  {
+    const DbLock held(db_);
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return;
+    message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
   }
+  sqlite3_free(error);
+  throw DbError(message);
 }
 
 }  // namespace qvo
