@@ -48,17 +48,16 @@ class TextOrder {
   UCollator* collator_;
 };
 
-// "text like pattern": "%" matches any run of characters, "_" exactly one, and a
-// character after the escape character (when given) matches only itself. Both
-// texts are compared in their case-folded compatibility form (NFKC_Casefold):
-// case, canonical equivalence and the compatibility forms QVOCASE also holds
-// equal (ﬁ and fi, full-width letters, x² and x2) do not count, accents do.
-// Being a search, it also finds "straße" as "STRASSE", which QVOCASE keeps
-// apart. A "character" is a letter with the combining marks that follow it,
-// so "_" matches "é" however it is written. Returns false for an escape that
-// is not one character (see likeEscapeIsValid).
-bool likeMatches(std::string_view pattern, std::string_view text, std::string_view escape = {});
-bool likeEscapeIsValid(std::string_view escape);
+// like (registered by registerAll): "%" matches any run of characters, "_"
+// exactly one, and a character after the escape character matches only
+// itself. Both texts are compared in their case-folded compatibility form
+// (NFKC_Casefold): case, canonical equivalence and the compatibility forms
+// QVOCASE also holds equal (ﬁ and fi, full-width letters, x² and x2) do not
+// count, accents do. Being a search, it also finds "straße" as "STRASSE",
+// which QVOCASE keeps apart. A "character" is a letter of the folded text with
+// the combining marks that follow it, so "_" matches "é" however it is written
+// (but ß folds to "ss", two of them).
+//
 // like's form of a text, its characters parted by "|". Latin texts are folded
 // through a table drawn from ICU; icuOnly asks ICU itself (the table must agree).
 std::u16string likeFoldedForm(std::string_view text, bool icuOnly = false);

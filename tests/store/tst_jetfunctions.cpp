@@ -125,6 +125,8 @@ class JetFunctionsTest : public QObject {
     QTest::newRow("hexadecimal") << "isnumeric('0x1A')" << "int:0";
     QTest::newRow("infinity") << "isnumeric('inf')" << "int:0";
     QTest::newRow("decimal point") << "isnumeric('1.5')" << "int:-1";
+    QTest::newRow("no whole part") << "isnumeric('.5')" << "int:-1";
+    QTest::newRow("point alone") << "isnumeric('.')" << "int:0";
     QTest::newRow("decimal comma") << "isnumeric('1,5')" << "int:0";
     QTest::newRow("leading plus") << "isnumeric('+2')" << "int:-1";
     QTest::newRow("two signs") << "isnumeric('+-2')" << "int:0";
@@ -170,6 +172,8 @@ class JetFunctionsTest : public QObject {
     QTest::newRow("mark without precomposed form") << t("g\u0308x") << t("g%") << "no";
     QTest::newRow("letter with its mark is one") << t("g\u0308x") << t("_x") << "yes";
     QTest::newRow("sharp s") << t("STRASSE") << t("straße") << "yes";
+    // The folded text is what "_" counts in: ß folds to two letters.
+    QTest::newRow("sharp s is two letters") << t("Straße") << t("stra__e") << "yes";
     QTest::newRow("ligature") << t("ﬁchier") << t("fi%") << "yes";
     QTest::newRow("full-width") << t("ＡＢＣ") << t("abc") << "yes";
     QTest::newRow("Greek final sigma") << t("ΣΟΦΟΣ") << t("σοφος") << "yes";
