@@ -30,8 +30,11 @@ fi
 
 # Some tests run again under a German locale (decimal comma), which a fresh
 # system does not have.
-if $testing && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+has_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+if $testing && ! has_locale; then
   echo "Generating locale de_DE.UTF-8"
-  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  # localedef exits non-zero on mere warnings: what counts is the locale.
+  "${sudo[@]}" localedef -c -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  has_locale || { echo "could not generate the locale de_DE.UTF-8" >&2; exit 1; }
 fi
 exit 0
