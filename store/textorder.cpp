@@ -142,6 +142,11 @@ bool compareAscii(const AsciiOrder& order, std::string_view a, std::string_view 
   auto asciiAfter = [](const unsigned char* p, std::size_t at, std::size_t n) { return at + 1 >= n || p[at + 1] < 0x80; };
   std::size_t i = 0, j = 0;
   for (;;) {
+    // Equal ASCII bytes rank alike: the common start of two texts needs no table.
+    while (i < na && j < nb && pa[i] == pb[j] && pa[i] < 0x80) {
+      ++i;
+      ++j;
+    }
     while (i < na && pa[i] < 0x80 && order.rank[pa[i]] == 0) ++i;
     while (j < nb && pb[j] < 0x80 && order.rank[pb[j]] == 0) ++j;
     const bool endA = i == na, endB = j == nb;
