@@ -237,7 +237,9 @@ std::vector<Group> makeGroups(const TaskReportData& data) {
         Group s;
         s.keepTogether = true;
         // The subject's keywords, with its importance and place beside them.
-        const QString where = subject.importance + QStringLiteral(" - ") + subject.lieu;
+        QStringList whereParts{subject.importance, subject.lieu};
+        whereParts.removeAll(QString());
+        const QString where = whereParts.join(QStringLiteral(" - "));
         s.header = band({cell(kSubjectX, kObjectsX - kSubjectX - kColumnGap, subjectFont, subject.sujet),
                          cell(kObjectsX, objectsWidth, subjectInfoFont, where, kGrey)},
                         false, mm(1.5), mm(0.5));

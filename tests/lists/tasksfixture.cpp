@@ -58,6 +58,9 @@ void addTask(TDataModule1& data, qint64 subject, const QString& task, const QStr
   s.ExecSQL();
 }
 
+Batch::Batch(TDataModule1& data) : data_(data) { data_.ADOConnection1.execute(QStringLiteral("BEGIN;")); }
+Batch::~Batch() { data_.ADOConnection1.execute(QStringLiteral("COMMIT;")); }
+
 void setTaskDone(TDataModule1& data, qint64 subject, const QString& task, bool done) {
   Statement& s = done ? *data.end_task : *data.activate_task;
   s.ParamByName(QStringLiteral("vtache")) = task;

@@ -117,18 +117,20 @@ class RecordsStatisticsTest : public QObject {
     QCOMPARE(titles, (QStringList{"Volume", "Prv", "Fam", "Free", "Total", "Followed"}));
 
     bool shown = false;
+    QList<QColor> colours;
     services_->dialogs->answerForm([&](QObject* f) {
       shown = f == &form;
-      auto colour = [model](int column) { return model->index(0, column).data(Qt::ForegroundRole).value<QColor>(); };
-      if (colour(1) != QColor(Qt::red) || colour(2) != QColor(0xFF, 0x80, 0x00) ||
-          colour(3) != QColor(0x00, 0x80, 0x00) || colour(4) != QColor(0x00, 0x00, 0x8B))
-        return 0;
-      if (colour(0).isValid() || colour(5).isValid()) return 0;
-      return 7;
+      for (int c = 0; c < model->columnCount(); ++c)
+        colours << model->index(0, c).data(Qt::ForegroundRole).value<QColor>();
+      return 1;
     });
     // The program's own window is the one shown.
     CmdViewRecordsStatistics();
     QVERIFY(shown);
+    // "Prv" red, "Fam" orange, "Free" green, "Total" dark blue; the others plain.
+    QCOMPARE(colours, (QList<QColor>{QColor(), QColor(Qt::red), QColor(0xFF, 0x80, 0x00), QColor(0x00, 0x80, 0x00),
+                                     QColor(0x00, 0x00, 0x8B), QColor()}));
+    QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(model->rowCount(), 0);  // closed with the window
   }
 

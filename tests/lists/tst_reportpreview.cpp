@@ -38,6 +38,7 @@ class ReportPreviewTest : public QObject {
   void addHouseholdTasks(int count) {
     addPlace(data(), QStringLiteral("Kitchen"));
     const qint64 id = addSubject(data(), {QStringLiteral("Kitchen works"), 2});
+    const Batch batch(data());
     for (int i = 0; i < count; ++i)
       addTask(data(), id, QStringLiteral("Kitchen job %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("B"),
               QStringLiteral("Kitchen"), QStringLiteral("Toolbox"));

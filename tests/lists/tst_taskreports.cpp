@@ -184,8 +184,10 @@ class TaskReportsTest : public QObject {
     QFETCH(int, grouping);
     QFETCH(int, privateLevel);
     const qint64 open = addSubject(data(), {QStringLiteral("Garden"), 3});
+    auto batch = std::make_unique<Batch>(data());
     for (int i = 0; i < 120; ++i)
       addTask(data(), open, QStringLiteral("Garden job %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("B"), kHome);
+    batch.reset();
     const qint64 secret = addSubject(data(), {QStringLiteral("Medical file"), privateLevel});
     addTask(data(), secret, QStringLiteral("Book the doctor"), QStringLiteral("A"), kTown);
     // A done task of a still more private subject counts for nothing.
@@ -208,12 +210,14 @@ class TaskReportsTest : public QObject {
     QFETCH(int, grouping);
     // Several subjects at several places, more than two pages' worth.
     const QStringList importances{"A", "B", "C", "D"};
+    auto batch = std::make_unique<Batch>(data());
     for (int s = 0; s < 12; ++s) {
       const qint64 id = addSubject(data(), {QStringLiteral("Subject number %1").arg(s, 2, 10, QLatin1Char('0'))});
       for (int t = 0; t < 12; ++t)
         addTask(data(), id, QStringLiteral("Job %1-%2").arg(s).arg(t), importances[(s + t) % 4],
                 t % 3 == 0 ? kHome : (t % 3 == 1 ? kGarage : kTown), t % 5 == 0 ? QStringLiteral("Ladder\nGloves") : QString());
     }
+    batch.reset();
     int drawn = 0;
     const QStringList pages = render(TaskGrouping(grouping), &drawn);
     QVERIFY(pages.size() >= 3);
@@ -287,12 +291,14 @@ class TaskReportsTest : public QObject {
     QStringList objects;
     for (int i = 0; i < objectLines; ++i) objects << QStringLiteral("Box %1").arg(i, 3, 10, QLatin1Char('0'));
     QStringList order{QStringLiteral("House move")};
+    auto batch = std::make_unique<Batch>(data());
     for (int i = 0; i < tasks; ++i) {
       const QString task = QStringLiteral("Pack room %1").arg(i, 3, 10, QLatin1Char('0'));
       addTask(data(), big, task, QStringLiteral("A"), kGarage, objectLines > 1 ? objects.join(u'\n') : QString());
       order << task;
     }
     if (objectLines > 1) order << objects;
+    batch.reset();
 
     const QStringList pages = render(TaskGrouping(grouping));
     QVERIFY(pages.size() >= 3);
