@@ -17,6 +17,7 @@ namespace {
 
 using Band = TaskReportDocument::Band;
 using Cell = TaskReportDocument::Cell;
+using Kind = TaskReportDocument::BandKind;
 
 constexpr double mm(double millimetres) { return millimetres * TaskReportDocument::kUnitsPerInch / 25.4; }
 constexpr double kEpsilon = 0.01;
@@ -98,8 +99,9 @@ Cell cell(double x, double width, const QFont& font, const QString& text, const 
   return c;
 }
 
-Band band(std::vector<Cell> cells, bool shaded, double padTop, double padBottom, double minHeight = 0) {
+Band band(Kind kind, std::vector<Cell> cells, bool shaded, double padTop, double padBottom, double minHeight = 0) {
   Band b;
+  b.kind = kind;
   b.cells = std::move(cells);
   b.shaded = shaded;
   b.padTop = padTop;
@@ -150,9 +152,14 @@ struct Group {
     return h;
   }
   // What must follow the header on its page: the first inner group when it is
-  // kept together, else down to the first line of the first task.
+  // kept together, else down to the first task.
   double keepWithHeader() const {
-    if (!tasks.empty()) return tasks.front().firstLineHeight();
+    if (!tasks.empty()) {
+      // A task that fits on a page is never cut, so all of it; a longer one
+      // starts where it is, so its first line.
+      const Band& first = tasks.front();
+      return first.height() <= kBodyBottom - kBodyTop ? first.height() : first.firstLineHeight();
+    }
     if (groups.empty()) return 0;
     const Group& first = groups.front();
     if (first.keepTogether && first.height() <= kBodyBottom - kBodyTop) return first.height();
@@ -190,7 +197,11 @@ class Paginator {
   }
 
   void place(Band b, double keepWithNext) {
-    const double wanted = std::min(b.height() + keepWithNext, kBodyBottom - kBodyTop);
+    // A band that fits on a page goes whole to the next one when this one is
+    // full; a taller band starts here and goes on over the next pages.
+    const double body = kBodyBottom - kBodyTop;
+    const double own = b.height() <= body ? b.height() : b.firstLineHeight();
+    const double wanted = std::min(own + keepWithNext, body);
     if (wanted > room() + kEpsilon && !atTop()) newPage();
     while (b.height() > room() + kEpsilon) {
       const bool top = atTop();
@@ -227,12 +238,12 @@ std::vector<Group> makeGroups(const TaskReportData& data) {
   for (const ReportOuterGroup& outer : data.groups) {
     Group o;
     o.keepTogether = true;
-    o.header = band({cell(mm(2), kWidth - mm(4), outerFont, outer.key)}, true, mm(1.5), mm(1.5), mm(7));
-    o.footer = band({cell(mm(2), kWidth - mm(4), outerFooterFont, outer.key)}, true, mm(1), mm(1), mm(5.5));
+    o.header = band(Kind::OuterHeader, {cell(mm(2), kWidth - mm(4), outerFont, outer.key)}, true, mm(1.5), mm(1.5), mm(7));
+    o.footer = band(Kind::OuterFooter, {cell(mm(2), kWidth - mm(4), outerFooterFont, outer.key)}, true, mm(1), mm(1), mm(5.5));
     for (const ReportInnerGroup& inner : outer.groups) {
       Group i;
-      i.header = band({cell(kInnerX, kWidth - kInnerX, innerFont, inner.key)}, false, mm(2), mm(0.5));
-      i.footer = band({cell(kInnerX, kWidth - kInnerX, innerFooterFont, inner.key, kGrey)}, false, mm(0.5), mm(2));
+      i.header = band(Kind::InnerHeader, {cell(kInnerX, kWidth - kInnerX, innerFont, inner.key)}, false, mm(2), mm(0.5));
+      i.footer = band(Kind::InnerFooter, {cell(kInnerX, kWidth - kInnerX, innerFooterFont, inner.key, kGrey)}, false, mm(0.5), mm(2));
       for (const ReportSubject& subject : inner.subjects) {
         Group s;
         s.keepTogether = true;
@@ -240,14 +251,14 @@ std::vector<Group> makeGroups(const TaskReportData& data) {
         QStringList whereParts{subject.importance, subject.lieu};
         whereParts.removeAll(QString());
         const QString where = whereParts.join(QStringLiteral(" - "));
-        s.header = band({cell(kSubjectX, kObjectsX - kSubjectX - kColumnGap, subjectFont, subject.sujet),
+        s.header = band(Kind::SubjectHeader, {cell(kSubjectX, kObjectsX - kSubjectX - kColumnGap, subjectFont, subject.sujet),
                          cell(kObjectsX, objectsWidth, subjectInfoFont, where, kGrey)},
                         false, mm(1.5), mm(0.5));
         for (const ReportTask& task : subject.tasks)
-          s.tasks.push_back(band({cell(kTaskX, kObjectsX - kTaskX - kColumnGap, taskFont, task.tache),
+          s.tasks.push_back(band(Kind::Task, {cell(kTaskX, kObjectsX - kTaskX - kColumnGap, taskFont, task.tache),
                                   cell(kObjectsX, objectsWidth, objectsFont, task.objets_requis)},
                                  false, mm(0.5), mm(0.5)));
-        s.footer = band({}, false, 0, 0, mm(1.5));
+        s.footer = band(Kind::SubjectFooter, {}, false, 0, 0, mm(1.5));
         i.groups.push_back(std::move(s));
       }
       o.groups.push_back(std::move(i));
@@ -312,6 +323,9 @@ double TaskReportDocument::Band::firstLineHeight() const {
 bool TaskReportDocument::Band::hasLines() const {
   return std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return !c.lines.isEmpty(); });
 }
+
+double TaskReportDocument::bodyTop() { return kBodyTop; }
+double TaskReportDocument::bodyBottom() { return kBodyBottom; }
 
 TaskReportDocument::TaskReportDocument(TaskReportData data) : data_(std::move(data)) { layout(); }
 

@@ -51,6 +51,9 @@ class TaskReportDocument {
 
   // The layout's unit: 1/1200 inch.
   static constexpr double kUnitsPerInch = 1200.0;
+  // Where the bands of a page go, between the page header and footer.
+  static double bodyTop();
+  static double bodyBottom();
 
   struct Cell {
     double x = 0;
@@ -62,7 +65,9 @@ class TaskReportDocument {
     double lineHeight = 0;
     double ascent = 0;
   };
+  enum class BandKind { OuterHeader, InnerHeader, SubjectHeader, Task, SubjectFooter, InnerFooter, OuterFooter };
   struct Band {
+    BandKind kind = BandKind::Task;
     bool shaded = false;
     double padTop = 0;
     double padBottom = 0;
