@@ -111,25 +111,29 @@ Band band(Kind kind, std::vector<Cell> cells, bool shaded, double padTop, double
 }
 
 // Cuts the band so that its first part fits in room; the rest is returned.
-// Forced (at the top of a page), the first part takes at least one line of
-// every cell that has one, so the layout always moves on. Empty when nothing
-// fits without forcing.
+// The first part holds at least a line of every cell that has one (a task's
+// text never leaves its first required object behind). Forced (at the top of
+// a page), it takes that line even where it does not fit, so the layout
+// always moves on. Empty when nothing fits without forcing.
 std::optional<Band> splitBand(Band& b, double room, bool force) {
   const double textRoom = room - b.padTop - b.padBottom;
-  Band rest = b;
-  bool took = false;
-  for (std::size_t i = 0; i < b.cells.size(); ++i) {
-    QStringList& lines = b.cells[i].lines;
-    int fit = textRoom > 0 ? int(std::floor(textRoom / b.cells[i].lineHeight + kEpsilon)) : 0;
-    if (force && fit == 0 && !lines.isEmpty()) fit = 1;
-    fit = std::min(fit, int(lines.size()));
-    took = took || fit > 0;
-    rest.cells[i].lines = lines.mid(fit);
-    lines = lines.mid(0, fit);
+  std::vector<int> fits;
+  for (const Cell& c : b.cells) {
+    int fit = textRoom > 0 ? int(std::floor(textRoom / c.lineHeight + kEpsilon)) : 0;
+    if (fit == 0 && !c.lines.isEmpty()) {
+      if (!force) return std::nullopt;
+      fit = 1;
+    }
+    fits.push_back(std::min(fit, int(c.lines.size())));
   }
-  if (!took) {
-    // Put back what was taken apart.
-    for (std::size_t i = 0; i < b.cells.size(); ++i) b.cells[i].lines += rest.cells[i].lines;
+  Band rest = b;
+  for (std::size_t i = 0; i < b.cells.size(); ++i) {
+    rest.cells[i].lines = b.cells[i].lines.mid(fits[i]);
+    b.cells[i].lines = b.cells[i].lines.mid(0, fits[i]);
+  }
+  if (!b.hasLines()) {
+    // No line at all: there is nothing to cut.
+    b = std::move(rest);
     return std::nullopt;
   }
   b.minHeight = 0;
