@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include "platform/pathsafety.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -24,32 +25,53 @@ bool isUnder(const QString& path, const QString& mountPoint) {
   return path == mountPoint || path.startsWith(mountPoint + u'/');
 }
 
-QString normalised(const QString& path) {
-  return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+enum class Presence { Always, WhileMounted, WhileExists };
+
+struct Drive {
+  QString part;
+  Presence presence = Presence::Always;
+};
+
+Drive driveOf(const QString& path, const MountTable& mounts) {
+  if (path.trimmed().isEmpty()) return {};
+  const QString p = canonicalPath(path);
+  if (p.isEmpty()) return {};  // links that loop lead nowhere
+  Drive d;
+  const QString removable = removableMountFolder(p);
+  if (!removable.isEmpty()) {
+    d = {removable, Presence::WhileMounted};
+  } else {
+    d.part = QStringLiteral("/");
+    for (QString m : mounts.mountPoints()) {
+      m = QDir::cleanPath(m);
+      if (isUnder(p, m) && m.size() > d.part.size()) d.part = m;
+    }
+  }
+  // An extra drive deeper than the mount point or disk folder found is a drive
+  // of its own.
+  for (const QString& extra : mounts.extraDrives()) {
+    const QString e = canonicalPath(extra);
+    if (!e.isEmpty() && isUnder(p, e) && e.size() > d.part.size()) d = {e, Presence::WhileExists};
+  }
+  return d;
 }
 
 }  // namespace
 
-QString drivePart(const QString& path, const MountTable& mounts) {
-  if (path.trimmed().isEmpty()) return {};
-  const QString p = normalised(path);
-  const QString removable = removableMountFolder(p);
-  if (!removable.isEmpty()) return removable;
-  QString best = QStringLiteral("/");
-  for (QString m : mounts.mountPoints()) {
-    m = QDir::cleanPath(m);
-    if (isUnder(p, m) && m.size() > best.size()) best = m;
-  }
-  return best;
-}
+QString drivePart(const QString& path, const MountTable& mounts) { return driveOf(path, mounts).part; }
 
 bool drivePresent(const QString& path, const MountTable& mounts) {
-  if (path.trimmed().isEmpty()) return false;
-  const QString p = normalised(path);
-  const QString removable = removableMountFolder(p);
-  if (removable.isEmpty()) return true;
-  for (const QString& m : mounts.mountPoints())
-    if (QDir::cleanPath(m) == removable) return true;
+  const Drive d = driveOf(path, mounts);
+  switch (d.presence) {
+    case Presence::Always:
+      return !d.part.isEmpty();
+    case Presence::WhileExists:
+      return directoryExists(d.part);
+    case Presence::WhileMounted:
+      for (const QString& m : mounts.mountPoints())
+        if (QDir::cleanPath(m) == d.part) return true;
+      return false;
+  }
   return false;
 }
 

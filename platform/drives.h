@@ -1,7 +1,15 @@
-// Drive parts of paths. The drive part of a path is the mount point of the file
-// system that holds it. A path under /media/<user>/<name>, /run/media/<user>/<name>
-// or /mnt/<name> has that folder as its drive part even while nothing is mounted
-// there; such a drive is present only while it is a mount point.
+// Drive parts of paths. Paths are first made canonical (links followed; for a
+// path that does not exist yet, its deepest existing folder), then:
+// - the drive part is the mount point of the file system that holds the path,
+//   the longest mount point that prefixes it;
+// - a path under /media/<user>/<name>, /run/media/<user>/<name> or /mnt/<name>
+//   has that folder as its drive part even while nothing is mounted there; such
+//   a drive is present only while it is a mount point;
+// - a path inside an extra drive folder of the mount table (the Quarvo.drives
+//   file beside the program) has that folder as its drive part, unless a mount
+//   point or removable-disk folder deeper than it holds the path; such a drive
+//   is present while the folder exists.
+// Every other drive is present.
 #pragma once
 
 #include <QString>

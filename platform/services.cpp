@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 namespace qvo {
@@ -16,6 +17,11 @@ class ProcMountTable : public MountTable {
     QFile f(QStringLiteral("/proc/self/mountinfo"));
     if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("/")};
     return mountPointsFromMountInfo(f.readAll());
+  }
+  QStringList extraDrives() const override {
+    QFile f(QDir(programFolder()).filePath(QLatin1String(kExtraDrivesFileName)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return extraDrivesFromText(f.readAll());
   }
 };
 
@@ -61,6 +67,17 @@ QStringList mountPointsFromMountInfo(const QByteArray& text) {
     if (fields.size() > 4) points << unescapeMountField(fields[4]);
   }
   return points;
+}
+
+QStringList extraDrivesFromText(const QByteArray& text) {
+  QStringList folders;
+  for (QByteArray line : text.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    while (line.startsWith(' ') || line.startsWith('\t')) line.remove(0, 1);
+    if (!line.startsWith('/')) continue;  // blank, comment or relative
+    folders << QString::fromUtf8(line);
+  }
+  return folders;
 }
 
 std::unique_ptr<MountTable> makeSystemMountTable() { return std::make_unique<ProcMountTable>(); }

@@ -18,11 +18,15 @@ class Shell {
   virtual bool open(const QUrl& url) = 0;
 };
 
-// The table of mounted file systems: the mount points, as absolute paths.
+// The table of drives: the mount points of the mounted file systems, as
+// absolute paths, and the extra folders the user names as drives of their own.
 class MountTable {
  public:
   virtual ~MountTable() = default;
   virtual QStringList mountPoints() const = 0;
+  // Folders that count as drives although nothing is mounted there (a second
+  // disk reached through a folder, a sample archive), as absolute paths.
+  virtual QStringList extraDrives() const { return {}; }
 };
 
 // The desktop the program runs on.
@@ -52,8 +56,18 @@ const MountTable& mountTable();
 Desktop& desktop();
 QString programFolder();
 
-// Real implementations that need no widgets.
+// The file beside the program naming the extra drives.
+inline constexpr char kExtraDrivesFileName[] = "Quarvo.drives";
+
+// Real implementations that need no widgets. The system's table reads the
+// kernel's mount table and the extra drives file in the program folder, afresh
+// at each call.
 std::unique_ptr<MountTable> makeSystemMountTable();
+// The folders of an extra drives file (UTF-8): one absolute folder per line,
+// blanks before it ignored, the rest kept as written (trailing blanks are part
+// of the name) but for a CR LF line end; blank lines, comments ("#") and
+// relative paths are skipped.
+QStringList extraDrivesFromText(const QByteArray& text);
 // The mount points of a /proc/<pid>/mountinfo text: field 5 of each line, with
 // the octal escapes the kernel writes for blanks and the like undone.
 QStringList mountPointsFromMountInfo(const QByteArray& text);

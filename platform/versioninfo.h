@@ -1,6 +1,7 @@
 // The version block embedded in each program file, and reading it back.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <stdexcept>
 
@@ -34,6 +35,11 @@ class VersionError : public std::runtime_error {
 // system's message when the file has none or cannot be read.
 TEXEVersionData ReadVersionInfo(const QString& filePath);
 FixedVersion ReadFixedVersion(const QString& filePath);
+
+// The same from the bytes of a program file already in memory. Any bytes may be
+// given: a damaged or hostile image gives VersionError, never a read outside it.
+TEXEVersionData versionInfoFromImage(QByteArrayView image);
+FixedVersion fixedVersionFromImage(QByteArrayView image);
 
 // "1.2.0 Rev 1" for version 1.2.0.1.
 QString formatVersionText(const FixedVersion& v);

@@ -6,21 +6,35 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqt6opengl6-dev fonts-dejavu-core
-  libsqlite3-dev libsodium-dev libarchive-dev
+  libsqlite3-dev libsodium-dev libarchive-dev libicu-dev
 )
+testing=false
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(sqlite3 gcab xvfb xauth)
+  testing=true
+  packages+=(sqlite3 gcab xvfb xauth locales poppler-utils)
 fi
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-sudo=()
-[[ $(id -u) -ne 0 ]] && sudo=(sudo)
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Some tests run again under a German locale (decimal comma), which a fresh
+# system does not have.
+has_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+if $testing && ! has_locale; then
+  echo "Generating locale de_DE.UTF-8"
+  # localedef exits non-zero on mere warnings: what counts is the locale.
+  "${sudo[@]}" localedef -c -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  has_locale || { echo "could not generate the locale de_DE.UTF-8" >&2; exit 1; }
+fi
+exit 0

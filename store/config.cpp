@@ -2,12 +2,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/drives.h"
+#include "platform/fileops.h"
+#include "platform/pathsafety.h"
 #include "platform/services.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
 
 #include <QDir>
-#include <QFile>
 
 TQvoConfig* QvoConfig = nullptr;
 
@@ -26,10 +27,13 @@ QString withoutTrailingSeparator(const QString& path) {
 
 bool canWriteFolder(const QString& folder) {
   if (!qvo::directoryExists(folder)) return false;
-  QFile f(QDir(folder).filePath(QStringLiteral("testqvo.txt")));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  f.close();
-  f.remove();  // a failure to remove it does not matter
+  const QString test = QDir(folder).filePath(QStringLiteral("testqvo.txt"));
+  // An entry of that name is replaced: removed first, and a symbolic link is
+  // removed itself, so the file it points to is never emptied. The test file is
+  // then made anew, never through a link that appears in between.
+  qvo::removeEntry(test);
+  if (!qvo::createNewFile(test)) return false;
+  qvo::removeEntry(test);  // a failure to remove it does not matter
   return true;
 }
 
@@ -88,6 +92,14 @@ bool TQvoConfig::EditPaths(PathsForm& form) {
       qvo::ShowMessage(QStringLiteral("The Common and Archive paths can not be on the same drive !"));
     } else if (qvo::drivePart(backup, mounts) == qvo::drivePart(archive, mounts)) {
       qvo::ShowMessage(QStringLiteral("The Quarvo DB Backup and Archive paths can not be on the same drive !"));
+    } else if (qvo::isInsideFolder(common, archive) || qvo::isInsideFolder(archive, common)) {
+      // Nested mounts put two drives inside one another; archiving copies from
+      // one base into the other and emptying the trash deletes under both.
+      qvo::ShowMessage(QStringLiteral("The Common and Archive paths can not be inside one another !"));
+    } else if (qvo::isInsideFolder(backup, common) || qvo::isInsideFolder(backup, archive)) {
+      // Backups would be moved or deleted with the folders of a base; a base
+      // inside the backup folder harms nothing, as backups are only added there.
+      qvo::ShowMessage(QStringLiteral("The Quarvo DB Backup path can not be inside the Common or Archive paths !"));
     } else {
       break;
     }

@@ -59,8 +59,9 @@ extern TQvoConfig* QvoConfig;
 QString withTrailingSeparator(const QString& path);
 QString withoutTrailingSeparator(const QString& path);
 
-// The write test: an empty file testqvo.txt created (replacing any) directly in
-// the folder, then removed; true when it could be created.
+// The write test: an empty file testqvo.txt created (replacing any, a symbolic
+// link of that name removed rather than followed) directly in the folder, then
+// removed; true when it could be created.
 bool canWriteFolder(const QString& folder);
 
 // Readiness checks: each shows its message and returns false when the base is

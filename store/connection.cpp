@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 #include "store/dberror.h"
+#include "store/dblock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,6 +75,8 @@ void Connection::open(const ConnectionSettings& settings) {
       if (sqlite3_db_readonly(db_, "main") == 1 || faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
         throw DbError(QStringLiteral("The catalogue cannot be written: %1").arg(path));
     }
+    // Indexes built in an older order would hide rows from lookups.
+    reindexInCollationOrder(db_);
   } catch (...) {
     close();
     throw;
@@ -134,12 +137,14 @@ void Connection::rollbackOpenTransaction() {
 void Connection::execute(const QString& sql) {
   if (db_ == nullptr) throw DbError(QStringLiteral("Connection is closed"));
   char* error = nullptr;
-  int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
-  if (rc != SQLITE_OK) {
-    QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
-    sqlite3_free(error);
-    throw DbError(message);
+  QString message;
+  {
+    const DbLock held(db_);
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return;
+    message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
   }
+  sqlite3_free(error);
+  throw DbError(message);
 }
 
 }  // namespace qvo

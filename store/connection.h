@@ -65,4 +65,10 @@ class Connection {
 // and the QVOCASE collation on a raw connection.
 void registerJetFunctions(sqlite3* db);
 
+// Rebuilds the indexes of QVOCASE columns when the catalogue's mark (table
+// collation_order) names another order than the one QVOCASE sorts in now, and
+// marks the catalogue. A catalogue that cannot be written is left as it is.
+// Throws DbError when the rebuild fails otherwise.
+void reindexInCollationOrder(sqlite3* db);
+
 }  // namespace qvo

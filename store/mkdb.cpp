@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     qvo::Connection db;
     db.create(temp);
     db.execute(sql);
+    // The new catalogue's indexes are in the current order: say so in the file.
+    qvo::reindexInCollationOrder(db.handle());
     db.close();
   } catch (const qvo::DbError& e) {
     std::fprintf(stderr, "schema: %s\n", e.what());

@@ -3,10 +3,13 @@
 #include "platform/bigblocks.h"
 #include "store/collation.h"
 #include "store/dberror.h"
+#include "store/dblock.h"
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace qvo {
@@ -44,7 +47,7 @@ char* ResultSet::allocateRow(std::size_t bytes) {
 
 void ResultSet::clear() {
   names_.clear();
-  nextColumn_ = 0;
+  nextColumn_.store(0, std::memory_order_relaxed);
   for (const Chunk& c : chunks_) freeChunk(c);
   chunks_ = {};
   rows_ = {};
@@ -68,19 +71,14 @@ void ResultSet::fetchAll(sqlite3_stmt* stmt) {
   };
   std::vector<Value> values(static_cast<std::size_t>(cols));
   const std::size_t offsetsSize = std::size_t(cols) * sizeof(std::uint32_t);
-  struct Held {
-    explicit Held(sqlite3_mutex* m) : mutex(m) { sqlite3_mutex_enter(mutex); }
-    ~Held() { sqlite3_mutex_leave(mutex); }
-    sqlite3_mutex* mutex;
-  };
-  sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(stmt));
+  sqlite3* db = sqlite3_db_handle(stmt);
   int rc;
   QString error;
   for (;;) {
-    const Held held(lock);
+    const DbLock held(db);
     if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) {
       // Read while the lock is held: no other thread's error replaces it.
-      if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+      if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(db));
       break;
     }
     std::size_t bytes = offsetsSize;
@@ -141,7 +139,8 @@ int ResultSet::columnIndex(QStringView name) const {
   // rows reads the same fields in the same order: the column after the last
   // one found is tried first, then every name as spelt, then without case.
   const std::size_t n = names_.size();
-  if (nextColumn_ < n && names_[nextColumn_] == name) return int(found(nextColumn_));
+  const std::size_t next = nextColumn_.load(std::memory_order_relaxed);
+  if (next < n && names_[next] == name) return int(found(next));
   for (std::size_t c = 0; c < n; ++c)
     if (names_[c] == name) return int(found(c));
   for (std::size_t c = 0; c < n; ++c)
@@ -177,6 +176,11 @@ qint64 ResultSet::integer(int row, int col) const {
     case Real: {
       double v;
       std::memcpy(&v, f + 1, sizeof v);
+      // Beyond the 64-bit range (a stored fingerprint can be any real) the
+      // nearest end of it, as SQLite itself reads a real as an integer.
+      if (std::isnan(v)) return 0;
+      if (v >= 9223372036854775808.0) return std::numeric_limits<qint64>::max();
+      if (v < -9223372036854775808.0) return std::numeric_limits<qint64>::min();
       return qint64(v);
     }
     case Text:

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -58,7 +59,7 @@ class ResultSet {
   char* allocateRow(std::size_t bytes);
   const char* field(int row, int col, std::size_t* size) const;
   std::size_t found(std::size_t col) const {
-    nextColumn_ = col + 1;
+    nextColumn_.store(col + 1, std::memory_order_relaxed);
     return col;
   }
 
@@ -67,7 +68,9 @@ class ResultSet {
   // and a long result is written into a few dozen large pages.
   std::vector<Chunk> chunks_;
   std::vector<const char*> rows_;  // where each row starts
-  mutable std::size_t nextColumn_ = 0;  // where columnIndex looks first
+  // Where columnIndex looks first. Only a hint, but threads may read the
+  // same rows at once, so it is written and read as an atomic.
+  mutable std::atomic<std::size_t> nextColumn_{0};
 };
 
 }  // namespace qvo

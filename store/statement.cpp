@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "store/dberror.h"
+#include "store/dblock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -207,11 +208,15 @@ void Statement::bindAndRun(bool keepRows) {
   if (db == nullptr) throw DbError(QStringLiteral("%1: the database connection is closed").arg(objectName()));
   Handle h;
   const QByteArray sql = prepared_.sql.toUtf8();
-  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &h.stmt, nullptr) != SQLITE_OK)
-    throw DbError(errorText(db, objectName()));
-  for (std::size_t k = 0; k < prepared_.bindOrder.size(); ++k) {
-    const int index = prepared_.bindOrder[k];
-    bindValue(db, h.stmt, int(k) + 1, values_[std::size_t(index)], paramTypes_[std::size_t(index)], objectName());
+  {
+    // Each failure's message is read under the hold that made it.
+    const DbLock held(db);
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &h.stmt, nullptr) != SQLITE_OK)
+      throw DbError(errorText(db, objectName()));
+    for (std::size_t k = 0; k < prepared_.bindOrder.size(); ++k) {
+      const int index = prepared_.bindOrder[k];
+      bindValue(db, h.stmt, int(k) + 1, values_[std::size_t(index)], paramTypes_[std::size_t(index)], objectName());
+    }
   }
   if (keepRows) {
     try {
@@ -221,6 +226,9 @@ void Statement::bindAndRun(bool keepRows) {
       throw DbError(QStringLiteral("%1: %2").arg(objectName(), e.message()));
     }
   } else {
+    // The count of changed rows, like the message, belongs to the last
+    // statement run on the connection: read before another thread runs one.
+    const DbLock held(db);
     int rc;
     while ((rc = sqlite3_step(h.stmt)) == SQLITE_ROW) {
     }

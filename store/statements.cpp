@@ -45,7 +45,7 @@ std::vector<StatementDef> makeStatements() {
          "IIf(num_dvd is null,0,num_dvd) <= :vnum_dvd3 and IIf(end_dvd is null,0,end_dvd) >= "
          ":vnum_dvd4)) and supprime=:vsupprime order by code_conteneur,folio,num_dvd,mots_cles,annee "
          "desc,volume desc,num_ordre desc;",
-       {{"vcategorie", T}, {"vorganisme", T}, {"vorganisme_to", T}, {"key1", T}, {"key2", T}, {"key3", T}, {"key4", T}, {"key5", T}, {"key_supp1", T}, {"key_supp2", T}, {"key_supp3", T}, {"key_supp4", T}, {"key_supp5", T}, {"vdeep", T}, {"key_detcont1", T}, {"key_detcont2", T}, {"key_detcont3", T}, {"key_detcont4", T}, {"key_detcont5", T}, {"vvolume", T}, {"vannee", T}, {"vsecurite", T}, {"vslc", T}, {"vslo", T}, {"vsloto", T}, {"vsuivi", T}, {"vnum_ordre", T}, {"vcode_conteneur", T}, {"vfolio", T}, {"vnum_dvd1", T}, {"vnum_dvd2", T}, {"vnum_dvd3", T}, {"vnum_dvd4", T}, {"vsupprime", T}},
+       {{"vcategorie", T}, {"vorganisme", T}, {"vorganisme_to", T}, {"key1", T}, {"key2", T}, {"key3", T}, {"key4", T}, {"key5", T}, {"key_supp1", T}, {"key_supp2", T}, {"key_supp3", T}, {"key_supp4", T}, {"key_supp5", T}, {"vdeep", T}, {"key_detcont1", T}, {"key_detcont2", T}, {"key_detcont3", T}, {"key_detcont4", T}, {"key_detcont5", T}, {"vvolume", T}, {"vannee", T}, {"vsecurite", T}, {"vslc", T}, {"vslo", T}, {"vsloto", T}, {"vsuivi", T}, {"vnum_ordre", T}, {"vcode_conteneur", T}, {"vfolio", T}, {"vnum_dvd1", T}, {"vnum_dvd2", T}, {"vnum_dvd3", I}, {"vnum_dvd4", I}, {"vsupprime", T}},
        S},
       {"max_num",
          "select max(num_ordre) as max_num from qvo_data where volume=:vvolume;",

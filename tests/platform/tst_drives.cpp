@@ -5,6 +5,7 @@
 #include "scripteddialogs.h"
 
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using qvo::test::FakeMountTable;
@@ -18,6 +19,11 @@ class TestDrives : public QObject {
   void mountInfoParsing_data();
   void mountInfoParsing();
   void systemMountTableMatchesQt();
+  void linksAndExtraDrives_data();
+  void linksAndExtraDrives();
+  void extraDrivesFileParsing_data();
+  void extraDrivesFileParsing();
+  void systemTableReadsTheExtraDrivesFile();
 };
 
 void TestDrives::drivePartAndPresence_data() {
@@ -102,6 +108,103 @@ void TestDrives::systemMountTableMatchesQt() {
   // Qt reads the same table on its own; every volume it knows is listed.
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
     QVERIFY2(points.contains(volume.rootPath()), qPrintable(volume.rootPath()));
+}
+
+void TestDrives::linksAndExtraDrives_data() {
+  // Paths starting with "@/" lie in a real temporary tree, where the test's
+  // mount table has disks at @/D, @/E and @/E/Mounted.
+  QTest::addColumn<QStringList>("extra");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("drive");
+  QTest::addColumn<bool>("present");
+
+  const QStringList none;
+  QTest::newRow("on a disk") << none << "@/D/Common" << "@/D" << true;
+  QTest::newRow("missing leaf on a disk") << none << "@/D/New/Leaf" << "@/D" << true;
+  QTest::newRow("link from one disk into another") << none << "@/D/to-E/x" << "@/E" << true;
+  QTest::newRow("link outside the disks into one") << none << "@/to-E-sub/Base" << "@/E" << true;
+  QTest::newRow("link from a disk to the root disk") << none << "@/D/to-root/x" << "/" << true;
+  QTest::newRow("dangling link to an unplugged disk") << none << "@/D/to-usb/x" << "/media/nobody/USB" << false;
+  QTest::newRow("dot dot through a link") << none << "@/to-E-sub/../../D/x" << "@/D" << true;
+
+  const QStringList extra{"@/Second", "@/Gone", "@/extra-link", "@/D/Deeper", "@/E",
+                          "/media/nobody/USB/Second"};
+  QTest::newRow("inside an extra drive") << extra << "@/Second/Archive" << "@/Second" << true;
+  QTest::newRow("the extra drive itself") << extra << "@/Second" << "@/Second" << true;
+  QTest::newRow("name that only starts alike") << extra << "@/Secondary/x" << "/" << true;
+  QTest::newRow("extra drive missing") << extra << "@/Gone/Archive" << "@/Gone" << false;
+  QTest::newRow("extra drive named through a link") << extra << "@/Third/x" << "@/Third" << true;
+  QTest::newRow("path through the link of an extra drive") << extra << "@/extra-link/x" << "@/Third" << true;
+  QTest::newRow("extra drive below a mount point") << extra << "@/D/Deeper/x" << "@/D/Deeper" << true;
+  QTest::newRow("mount point below an extra drive") << extra << "@/E/Mounted/x" << "@/E/Mounted" << true;
+  QTest::newRow("extra drive on an unplugged disk") << extra << "/media/nobody/USB/Second/x"
+                                                    << "/media/nobody/USB/Second" << false;
+  QTest::newRow("beside it on the unplugged disk") << extra << "/media/nobody/USB/Other" << "/media/nobody/USB"
+                                                   << false;
+}
+
+void TestDrives::linksAndExtraDrives() {
+  QFETCH(QStringList, extra);
+  QFETCH(QString, path);
+  QFETCH(QString, drive);
+  QFETCH(bool, present);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString root = QFileInfo(dir.path()).canonicalFilePath();
+  const auto at = [&](QString p) { return p.replace(QStringLiteral("@/"), root + u'/'); };
+  QDir r(root);
+  for (const char* f : {"D/Deeper", "E/sub", "E/Mounted", "Second", "Third"}) QVERIFY(r.mkpath(QLatin1String(f)));
+  QVERIFY(QFile::link(at(QStringLiteral("@/E")), at(QStringLiteral("@/D/to-E"))));
+  QVERIFY(QFile::link(at(QStringLiteral("@/E/sub")), at(QStringLiteral("@/to-E-sub"))));
+  QVERIFY(QFile::link(QStringLiteral("/"), at(QStringLiteral("@/D/to-root"))));
+  QVERIFY(QFile::link(QStringLiteral("/media/nobody/USB/Archive"), at(QStringLiteral("@/D/to-usb"))));
+  QVERIFY(QFile::link(at(QStringLiteral("@/Third")), at(QStringLiteral("@/extra-link"))));
+
+  FakeMountTable table;
+  table.points = {QStringLiteral("/"), at(QStringLiteral("@/D")), at(QStringLiteral("@/E")),
+                  at(QStringLiteral("@/E/Mounted"))};
+  for (const QString& e : extra) table.extra << at(e);
+  QCOMPARE(qvo::drivePart(at(path), table), at(drive));
+  QCOMPARE(qvo::drivePresent(at(path), table), present);
+}
+
+void TestDrives::extraDrivesFileParsing_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QStringList>("folders");
+  QTest::newRow("one per line") << QByteArray("/srv/disk2\n/home/ann/Sample Archive\n")
+                                << QStringList{"/srv/disk2", "/home/ann/Sample Archive"};
+  QTest::newRow("no final line end") << QByteArray("/srv/disk2") << QStringList{"/srv/disk2"};
+  QTest::newRow("CR LF line ends") << QByteArray("/a\r\n/b\r\n") << QStringList{"/a", "/b"};
+  QTest::newRow("comments, blanks and relative paths skipped")
+      << QByteArray("# second disk\n\n   \n  # indented comment\nrelative/folder\n/srv/x\n")
+      << QStringList{"/srv/x"};
+  QTest::newRow("blanks before kept out, after kept in") << QByteArray("\t  /srv/name \n")
+                                                          << QStringList{"/srv/name "};
+  QTest::newRow("utf-8") << QByteArray("/m\xc3\xa9" "dia\n") << QStringList{QString::fromUtf8("/m\u00e9dia")};
+  QTest::newRow("empty") << QByteArray() << QStringList{};
+}
+
+void TestDrives::extraDrivesFileParsing() {
+  QFETCH(QByteArray, text);
+  QFETCH(QStringList, folders);
+  QCOMPARE(qvo::extraDrivesFromText(text), folders);
+}
+
+void TestDrives::systemTableReadsTheExtraDrivesFile() {
+  QTemporaryDir program;
+  QVERIFY(program.isValid());
+  const QString saved = qvo::services().programFolder;
+  qvo::services().programFolder = program.path();
+  const auto table = qvo::makeSystemMountTable();
+  const QStringList before = table->extraDrives();
+  QFile f(program.filePath(QStringLiteral("Quarvo.drives")));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("# Sample archive\n/srv/Quarvo Sample\n/data/disk2\n");
+  f.close();
+  const QStringList after = table->extraDrives();  // read afresh at each call
+  qvo::services().programFolder = saved;
+  QCOMPARE(before, QStringList{});
+  QCOMPARE(after, QStringList({"/srv/Quarvo Sample", "/data/disk2"}));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)

@@ -75,7 +75,7 @@ class FailuresTest : public QObject {
   }
 
   void scriptPaths(const QString& archive, const std::function<void()>& whileOpen = {}) {
-    dialogs().answerForm([=](QObject* form) {
+    dialogs().answerForm([=, this](QObject* form) {
       auto* paths = qobject_cast<TFormPathsConfig*>(form);
       if (paths == nullptr) return 0;
       paths->EditCommonBase->setText(common_);

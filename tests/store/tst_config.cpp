@@ -95,6 +95,31 @@ class ConfigTest : public QObject {
     QTest::newRow("missing archive base") << "D/Common" << "E/None" << "D/Backup" << "Archive Base Path does not exists !";
     QTest::newRow("missing backup folder")
         << "D/Common" << "E/Archive" << "D/None" << "Quarvo DB Backup Path does not exists !";
+
+    // Drives are found from where links lead.
+    QTest::newRow("archive through a link onto the common drive")
+        << "D/Common" << "E/LinkToD" << "E/Backup" << "The Common and Archive paths can not be on the same drive !";
+    QTest::newRow("backup through a link onto the archive drive")
+        << "D/Common" << "E/Archive" << "D/LinkToE"
+        << "The Quarvo DB Backup and Archive paths can not be on the same drive !";
+    QTest::newRow("archive through a link onto another drive") << "D/Common" << "D/ArchiveLink" << "D/Backup" << "";
+
+    // Disks mounted inside one another: D/Common/Nested, E/Archive/Nested and
+    // D/Backup/Disk are mount points of their own.
+    const QString nested = QStringLiteral("The Common and Archive paths can not be inside one another !");
+    const QString backupInside =
+        QStringLiteral("The Quarvo DB Backup path can not be inside the Common or Archive paths !");
+    QTest::newRow("archive inside common") << "D/Common" << "D/Common/Nested" << "D/Backup" << nested;
+    QTest::newRow("common inside archive") << "E/Archive/Nested" << "E/Archive" << "D/Backup" << nested;
+    QTest::newRow("archive inside common through a link")
+        << "D/Common" << "E/LinkToNested" << "D/Backup" << nested;
+    QTest::newRow("backup inside common") << "D/Common" << "E/Archive" << "D/Common/Backup" << backupInside;
+    QTest::newRow("backup inside archive") << "D/Common" << "E/Archive" << "E/Archive/Nested" << backupInside;
+    // Backups are only added to their folder: a base inside it, or the common
+    // base itself, harms nothing.
+    QTest::newRow("backup folder is the common base") << "D/Common" << "E/Archive" << "D/Common" << "";
+    QTest::newRow("common inside backup") << "D/Backup/Common" << "E/Archive" << "D/Backup" << "";
+    QTest::newRow("archive inside backup") << "D/Common" << "D/Backup/Disk" << "D/Backup" << "";
   }
 
   void pathsDialogChecks() {
@@ -102,10 +127,16 @@ class ConfigTest : public QObject {
     QFETCH(QString, archive);
     QFETCH(QString, backup);
     QFETCH(QString, refusal);
-    const QString root = catalogue_->folder() + u'/';
-    for (const char* f : {"D/Common", "D/Archive", "D/Backup", "E/Archive", "E/Backup"})
+    // Mount points are canonical, as the kernel gives them.
+    const QString root = QFileInfo(catalogue_->folder()).canonicalFilePath() + u'/';
+    for (const char* f : {"D/Common/Nested", "D/Common/Backup", "D/Archive", "D/Backup/Common", "D/Backup/Disk",
+                          "E/Archive/Nested", "E/Backup"})
       catalogue_->makeFolder(QString::fromLatin1(f));
-    services_->mounts->points = {QStringLiteral("/"), root + u'D', root + u'E'};
+    for (auto [target, link] : {std::pair{"D/Archive", "E/LinkToD"}, std::pair{"E/Backup", "D/LinkToE"},
+                                std::pair{"E/Archive", "D/ArchiveLink"}, std::pair{"D/Common/Nested", "E/LinkToNested"}})
+      QVERIFY(QFile::link(root + QLatin1String(target), root + QLatin1String(link)));
+    services_->mounts->points = {QStringLiteral("/"), root + u'D', root + u'E', root + QStringLiteral("D/Common/Nested"),
+                                 root + QStringLiteral("E/Archive/Nested"), root + QStringLiteral("D/Backup/Disk")};
 
     TFormPathsConfig form;
     auto fill = [&](QObject* f) {
@@ -170,6 +201,35 @@ class ConfigTest : public QObject {
     // A name that cannot become a file (a folder holds it) fails too.
     QDir(base).mkdir(QStringLiteral("testqvo.txt"));
     QVERIFY(!canWriteFolder(base));
+  }
+
+  void writeTestNeverFollowsALink_data() {
+    QTest::addColumn<QString>("pointsTo");
+    QTest::newRow("link to a file with content") << "outside/notes.txt";
+    QTest::newRow("dangling link") << "outside/new.txt";
+    QTest::newRow("link to a folder") << "outside";
+  }
+
+  void writeTestNeverFollowsALink() {
+    QFETCH(QString, pointsTo);
+    const QString base = catalogue_->makeFolder(QStringLiteral("base"));
+    catalogue_->makeFolder(QStringLiteral("outside"));
+    const QString notes = catalogue_->folder() + QStringLiteral("/outside/notes.txt");
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("precious");
+    f.close();
+    const QString test = base + QStringLiteral("/testqvo.txt");
+    QVERIFY(QFile::link(catalogue_->folder() + u'/' + pointsTo, test));
+
+    QVERIFY(canWriteFolder(base));
+    // The link is replaced and the test file removed; what the link pointed to
+    // is untouched, and nothing is made where a dangling link pointed.
+    QVERIFY(!QFileInfo(test).exists() && !QFileInfo(test).isSymLink());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("precious"));
+    QVERIFY(!QFileInfo::exists(catalogue_->folder() + QStringLiteral("/outside/new.txt")));
+    QVERIFY(QFileInfo(catalogue_->folder() + QStringLiteral("/outside")).isDir());
   }
 
   void baseLights_data() {

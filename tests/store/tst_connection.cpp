@@ -77,6 +77,32 @@ class ConnectionTest : public QObject {
              QStringList{"Quarvo_DB12.quarvo"});
   }
 
+  // A crash left another program's database with its journal beside it:
+  // refusing the file must not first replay the journal into it.
+  void aForeignFileWithAHotJournalIsRefusedUntouched() {
+    QTemporaryDir live, crashed;
+    const QString livePath = live.filePath(QStringLiteral("other.db"));
+    Connection writer;
+    writer.create(livePath);
+    writer.execute(QStringLiteral("PRAGMA cache_size=1; create table notes(t text); "
+                                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+                                  "insert into notes select hex(randomblob(400)) from n;"));
+    // Half way through a change that had to spill to the file.
+    writer.execute(QStringLiteral("begin; update notes set t = 'changed';"));
+    const QString path = crashed.filePath(QStringLiteral("Quarvo_DB12.quarvo"));
+    QVERIFY(QFile::copy(livePath, path));
+    QVERIFY(QFile::copy(livePath + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    writer.execute(QStringLiteral("rollback;"));
+    const QByteArray before = bytesOf(path);
+    const QByteArray journal = bytesOf(path + QStringLiteral("-journal"));
+    QVERIFY(!journal.isEmpty());
+
+    Connection c;
+    QVERIFY_THROWS_EXCEPTION(DbError, c.open(catalogueSettings(path)));
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(bytesOf(path + QStringLiteral("-journal")), journal);
+  }
+
   // The organizer names its catalogue without a folder.
   void aBareNameIsFoundInTheCurrentDirectory() {
     test::TempCatalogue catalogue;

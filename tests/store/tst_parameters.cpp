@@ -168,6 +168,9 @@ class ParametersTest : public QObject {
                                           QStringLiteral("req_insert_conteneur"), QStringLiteral("Insert_Extension"),
                                           QStringLiteral("insert_lieu"), QStringLiteral("insert_special_keyword")};
     if (newKeys.contains(name)) s->ParamByName(s->paramName(0)) = QStringLiteral("new");
+    // Nor a yes/no value that is stored: the forms always give one.
+    if (name == u"req_new_record") s->ParamByName(QStringLiteral("vsuivi")) = false;
+    if (name == u"IncludeExcludeAll") s->ParamByName(QStringLiteral("vinclure")) = false;
     const char* text = findStatement(name.toUtf8().constData())->text;
     try {
       if (isSelect(text)) {
@@ -217,7 +220,10 @@ class ParametersTest : public QObject {
         continue;
       }
       QVERIFY2(columnType.contains(column), qPrintable(column));
-      const QString value = columnType.value(column) == u"INTEGER" ? QString::number(number++) : column + QStringLiteral(" value");
+      // A yes/no column holds -1 or 0 only; -1 is not its default.
+      const QString value = column == u"suivi"                     ? QStringLiteral("-1")
+                            : columnType.value(column) == u"INTEGER" ? QString::number(number++)
+                                                                     : column + QStringLiteral(" value");
       s->ParamByName(s->paramName(i)) = value;
       expected.insert(column, value);
     }

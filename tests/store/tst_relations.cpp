@@ -133,6 +133,78 @@ class RelationsTest : public QObject {
     QCOMPARE(column(QStringLiteral("select wiki_name from wikis")), QStringList{"Other"});
   }
 
+  // A wiki's number is never given again, not after its wiki is deleted, nor
+  // after a number given by hand.
+  void wikiNumbersAreNeverReused() {
+    auto add = [&](const char* name) {
+      exec(QStringLiteral("insert into wikis(wiki_name, created_on) values (:p1, '2024-05-01')"), {QString::fromUtf8(name)});
+      return test::scalar(db(), QStringLiteral("select wiki_id from wikis where wiki_name = :p1"), {QString::fromUtf8(name)}).toLongLong();
+    };
+    QCOMPARE(add("One"), 1);
+    QCOMPARE(add("Two"), 2);
+    QCOMPARE(add("Three"), 3);
+    exec(QStringLiteral("delete from wikis where wiki_name = 'Three'"));
+    QCOMPARE(add("Four"), 4);
+    exec(QStringLiteral("delete from wikis"));
+    QCOMPARE(add("Five"), 5);
+    exec(QStringLiteral("insert into wikis(wiki_name, created_on, wiki_id) values ('By hand', '2024-05-01', 10)"));
+    exec(QStringLiteral("delete from wikis where wiki_id = 10"));
+    QCOMPARE(add("Six"), 11);
+    exec(QStringLiteral("update wikis set wiki_id = 20 where wiki_name = 'Six'"));
+    exec(QStringLiteral("delete from wikis where wiki_id = 20"));
+    QCOMPARE(add("Seven"), 21);
+  }
+
+  // Yes/no columns hold -1 or 0, never NULL; an omitted one is 0.
+  void yesNoColumnsHoldYesOrNo_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("yesNo");
+    QTest::addColumn<QString>("columns");  // the other columns of a new row
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("result");  // what is stored, or the failure
+    struct Row {
+      const char* table;
+      const char* yesNo;
+      const char* columns;
+      const char* values;
+    };
+    for (const Row& r : {Row{"qvo_data", "suivi", "mots_cles, securite, annee", "'subject', 3, 2014"},
+                         Row{"qvo_data", "supprime", "mots_cles, securite, annee", "'subject', 3, 2014"},
+                         Row{"extensions", "inclure", "extension", "'xyz'"}, Row{"taches", "terminee", "tache", "'task'"}}) {
+      const QString name = QStringLiteral("%1.%2").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.yesNo));
+      const QString check = QStringLiteral("CHECK constraint failed: %1 IN (-1, 0)").arg(QString::fromUtf8(r.yesNo));
+      auto row = [&](const char* what, const QVariant& value, const QString& result) {
+        QTest::newRow(qPrintable(name + u' ' + QString::fromUtf8(what)))
+            << r.table << r.yesNo << r.columns << r.values << value << result;
+      };
+      row("omitted", QVariant(), QStringLiteral("0"));
+      row("yes", true, QStringLiteral("-1"));
+      row("no", false, QStringLiteral("0"));
+      row("yes as text", QStringLiteral("-1"), QStringLiteral("-1"));
+      row("NULL", QVariant(QMetaType::fromType<QString>()), QStringLiteral("NOT NULL constraint failed: %1").arg(name));
+      row("one", 1, check);
+      row("text", QStringLiteral("yes"), check);
+    }
+  }
+  void yesNoColumnsHoldYesOrNo() {
+    QFETCH(QString, table);
+    QFETCH(QString, yesNo);
+    QFETCH(QString, columns);
+    QFETCH(QString, values);
+    QFETCH(QVariant, value);
+    QFETCH(QString, result);
+    const bool given = value.isValid();
+    const QString insert = given ? QStringLiteral("insert into %1(%2, %3) values (%4, :p1)").arg(table, columns, yesNo, values)
+                                 : QStringLiteral("insert into %1(%2) values (%3)").arg(table, columns, values);
+    try {
+      exec(insert, given ? QVariantList{value} : QVariantList{});
+      QCOMPARE(column(QStringLiteral("select %1 from %2 where rowid = last_insert_rowid()").arg(yesNo, table)), QStringList{result});
+    } catch (const DbError& e) {
+      QCOMPARE(e.message(), QStringLiteral("adhoc: ") + result);
+    }
+  }
+
   void keysRefuseAnotherCaseOfTheSameName_data() {
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QString>("first");
@@ -150,7 +222,7 @@ class RelationsTest : public QObject {
                          << "UNIQUE constraint failed: conteneurs.code_conteneur";
     QTest::newRow("place") << "insert into lieux(lieu) values (:p1)" << "Øresund" << "øRESUND"
                            << "UNIQUE constraint failed: lieux.lieu";
-    QTest::newRow("shipped extension") << "insert into extensions(extension) values (:p1)" << "" << "PDF"
+    QTest::newRow("shipped extension") << "insert into extensions(extension) values (:p1)" << "" << ".PDF"
                                        << "UNIQUE constraint failed: extensions.extension";
     QTest::newRow("wiki") << "insert into wikis(wiki_name, created_on) values (:p1, '2024-05-01')" << "Çà et là" << "çÀ ET LÀ"
                           << "UNIQUE constraint failed: wikis.wiki_name";

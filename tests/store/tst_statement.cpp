@@ -3,6 +3,7 @@
 // Sujet, Trash, Recherche); the table model over a statement.
 #include "adhoc.h"
 #include "catalogue.h"
+#include "testlocale.h"
 
 #include "store/datamodule.h"
 #include "store/dberror.h"
@@ -10,6 +11,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
+#include <limits>
+#include <thread>
 
 using namespace qvo;
 
@@ -46,6 +50,8 @@ class StatementTest : public QObject {
   }
 
  private slots:
+  void initTestCase() { test::requireTestLocale(); }
+
   void init() {
     fixture_.open();
     exec(QStringLiteral("insert into categorie(categorie, sl) values ('Tax', 3)"));
@@ -138,6 +144,94 @@ class StatementTest : public QObject {
     QCOMPARE(s->FieldByName(QStringLiteral("V")).asString(), text);
     QCOMPARE(s->FieldByName(QStringLiteral("v")).isNull(), !value.isValid());
     QCOMPARE(s->FieldByName(QStringLiteral("first")).asInteger(), 1);
+  }
+
+  // A real beyond the 64-bit range (a stored fingerprint can be one) reads as
+  // the nearest end of the range; a real inside it loses its fraction.
+  void realsReadAsIntegers_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("integer");
+    const qint64 largest = std::numeric_limits<qint64>::max(), smallest = std::numeric_limits<qint64>::min();
+    QTest::newRow("fraction") << "2.9" << qint64(2);
+    QTest::newRow("negative fraction") << "-2.9" << qint64(-2);
+    QTest::newRow("largest real below 2^63") << "9223372036854774784.0" << qint64(9223372036854774784);
+    QTest::newRow("2^63") << "9223372036854775808.0" << largest;
+    QTest::newRow("huge") << "1e30" << largest;
+    QTest::newRow("-2^63") << "-9223372036854775808.0" << smallest;
+    QTest::newRow("huge negative") << "-1e30" << smallest;
+    QTest::newRow("infinity") << "1e999" << largest;
+    QTest::newRow("negative infinity") << "-1e999" << smallest;
+    QTest::newRow("decimal text") << "'12.5'" << qint64(0);
+    QTest::newRow("integer text") << "' 42 '" << qint64(42);
+  }
+  void realsReadAsIntegers() {
+    QFETCH(QString, expression);
+    QFETCH(qint64, integer);
+    auto s = test::adhoc(db(), QStringLiteral("select %1 as v").arg(expression));
+    s->Open();
+    QCOMPARE(s->FieldByName(QStringLiteral("v")).asInt64(), integer);
+  }
+
+  // Two threads run failing statements on the one connection at once (the
+  // copy engine's workers beside the GUI): each failure carries its own
+  // statement's message, and each update its own count of rows.
+  void twoThreadsKeepTheirOwnMessages() {
+    // Updates of temporary tables: counted like any other, without a disk
+    // write per round.
+    db().execute(QStringLiteral("create temp table one(x); insert into one values (1); "
+                                "create temp table three(x); insert into three values (1), (2), (3);"));
+    constexpr int rounds = 400;
+    std::atomic<bool> go{false};
+    QStringList wrong[2];
+    auto run = [&](int who) {
+      auto duplicate = test::adhoc(db(), QStringLiteral("insert into categorie(categorie, sl) values ('Tax', 3)"));
+      auto nowhere = test::adhoc(db(), QStringLiteral("select * from nowhere"));
+      auto oneRow = test::adhoc(db(), QStringLiteral("update one set x = x"));
+      auto threeRows = test::adhoc(db(), QStringLiteral("update three set x = x"));
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < rounds; ++i) {
+        try {
+          (who == 0 ? duplicate : nowhere)->ExecSQL();
+          wrong[who] << QStringLiteral("no failure");
+        } catch (const DbError& e) {
+          const QString expected = who == 0 ? QStringLiteral("adhoc: UNIQUE constraint failed: categorie.categorie")
+                                            : QStringLiteral("adhoc: no such table: nowhere");
+          if (e.message() != expected) wrong[who] << e.message();
+        }
+        try {
+          Statement& update = who == 0 ? *oneRow : *threeRows;
+          update.ExecSQL();
+          if (update.RowsAffected() != (who == 0 ? 1 : 3)) wrong[who] << QStringLiteral("%1 rows").arg(update.RowsAffected());
+        } catch (const DbError& e) {
+          wrong[who] << e.message();
+        }
+      }
+    };
+    std::thread first(run, 0), second(run, 1);
+    go = true;
+    first.join();
+    second.join();
+    QVERIFY2(wrong[0].isEmpty(), qPrintable(wrong[0].mid(0, 3).join(QStringLiteral(" | "))));
+    QVERIFY2(wrong[1].isEmpty(), qPrintable(wrong[1].mid(0, 3).join(QStringLiteral(" | "))));
+  }
+
+  // Readers on two threads look fields up by name in one result at once.
+  void twoThreadsReadOneResult() {
+    auto s = test::adhoc(db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                              "select i as a, -i as b, i * 2 as c from n"));
+    s->Open();
+    const ResultSet& rows = s->rows();
+    std::atomic<int> wrong{0};
+    auto read = [&](const char* name, int factor) {
+      const QString column = QString::fromLatin1(name);
+      for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.integer(r, rows.columnIndex(column)) != qint64(r + 1) * factor) ++wrong;
+    };
+    std::thread first(read, "b", -1), second(read, "C", 2);
+    read("a", 1);
+    first.join();
+    second.join();
+    QCOMPARE(wrong.load(), 0);
   }
 
   // Enough rows to fill many blocks; every row reads back whole.
@@ -318,6 +412,28 @@ class StatementTest : public QObject {
     QCOMPARE(codes, (QStringList{"1002-05", "1003-02"}));
   }
 
+  // The files keywords ask for a file's extension from its last dot on; the
+  // shipped list must answer that question, whatever the letter case.
+  void searchExtensionKnowsShippedTypesByTheirDot_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("included");
+    QTest::newRow("as a file ends") << ".pdf" << true;
+    QTest::newRow("upper case") << ".PDF" << true;
+    QTest::newRow("spreadsheet") << ".xlsx" << true;
+    QTest::newRow("without its dot") << "pdf" << false;
+    QTest::newRow("no extension") << "" << false;
+    QTest::newRow("unknown") << ".db" << false;
+  }
+  void searchExtensionKnowsShippedTypesByTheirDot() {
+    QFETCH(QString, extension);
+    QFETCH(bool, included);
+    Statement* s = fixture_.data->SearchExtension;
+    s->ParamByName(QStringLiteral("vextension")) = extension;
+    s->Open();
+    QCOMPARE(!s->IsEmpty(), included);
+    QCOMPARE(test::scalar(db(), QStringLiteral("select count(*) from extensions where substr(extension, 1, 1) <> '.'")).toInt(), 0);
+  }
+
   void recherche_data() {
     QTest::addColumn<QVariantMap>("criteria");
     QTest::addColumn<QStringList>("found");
@@ -325,12 +441,16 @@ class StatementTest : public QObject {
       return QVariantMap{{"vnum_dvd1", n}, {"vnum_dvd2", n}, {"vnum_dvd3", n}, {"vnum_dvd4", n}};
     };
     QTest::newRow("every criterion at all")
-        << QVariantMap() << QStringList{"Tax return", "Disks 5-9", "Disks 7-7", "Disks 8-9"};
+        << QVariantMap() << QStringList{"Tax return", "Disks 3-7", "Disks 5-9", "Disks 7-7", "Disks 8-9", "Disks 10-12"};
     QTest::newRow("keyword in other case") << QVariantMap{{"key1", "%DISKS%"}}
-                                           << QStringList{"Disks 5-9", "Disks 7-7", "Disks 8-9"};
-    QTest::newRow("DVD 7") << dvd(7) << QStringList{"Disks 5-9", "Disks 7-7"};
+                                           << QStringList{"Disks 3-7", "Disks 5-9", "Disks 7-7", "Disks 8-9", "Disks 10-12"};
+    QTest::newRow("DVD 7") << dvd(7) << QStringList{"Disks 3-7", "Disks 5-9", "Disks 7-7"};
     QTest::newRow("DVD 9") << dvd(9) << QStringList{"Disks 5-9", "Disks 8-9"};
-    QTest::newRow("DVD 10") << dvd(10) << QStringList{};
+    QTest::newRow("DVD 13") << dvd(13) << QStringList{};
+    // As the search box gives it: a text, compared as a number all the same.
+    QTest::newRow("DVD 5 as text") << dvd(QStringLiteral("5")) << QStringList{"Disks 3-7", "Disks 5-9"};
+    QTest::newRow("DVD 11 as text") << dvd(QStringLiteral("11")) << QStringList{"Disks 10-12"};
+    QTest::newRow("DVD 5 as text with blanks") << dvd(QStringLiteral(" 5 ")) << QStringList{"Disks 3-7", "Disks 5-9"};
     QTest::newRow("the trash") << QVariantMap{{"vsupprime", true}} << QStringList{"Deleted"};
   }
   // Subjects without a category row never show: a NULL category, or one whose
@@ -344,7 +464,8 @@ class StatementTest : public QObject {
     addSubject(QStringLiteral("Lost category"), 1003, 9, QStringLiteral("Lost"));
     db().execute(QStringLiteral("PRAGMA foreign_keys = OFF; delete from categorie where categorie='Lost'; PRAGMA foreign_keys = ON;"));
     exec(QStringLiteral("update qvo_data set supprime=-1 where id=:p1"), {addSubject(QStringLiteral("Deleted"), 1003, 10)});
-    const struct { const char* keywords; QVariant first, last; } disks[] = {{"Disks 5-9", 5, 9}, {"Disks 7-7", 7, 7}, {"Disks 8-9", 8, 9}};
+    const struct { const char* keywords; QVariant first, last; } disks[] = {
+        {"Disks 3-7", 3, 7}, {"Disks 5-9", 5, 9}, {"Disks 7-7", 7, 7}, {"Disks 8-9", 8, 9}, {"Disks 10-12", 10, 12}};
     for (const auto& d : disks)
       exec(QStringLiteral("update qvo_data set num_dvd=:p1, end_dvd=:p2 where id=:p3"),
            {d.first, d.last, addSubject(QString::fromUtf8(d.keywords), 1003, 20 + d.first.toInt())});

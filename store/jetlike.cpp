@@ -1,0 +1,331 @@
+// like: "%" and "_" wildcards over case-folded compatibility forms, with ASCII
+// and Latin texts on fast paths. Part of the source the organizer and the
+// loadable extension share (see jetsql.h). No exception leaves a function
+// SQLite calls.
+
+#include "store/jetsql_p.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace qvo::jet {
+namespace {
+
+using detail::isAscii;
+using detail::kLower;
+using detail::textOf;
+
+const UNormalizer2* foldedForm() {
+  static const UNormalizer2* form = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* n = unorm2_getNFKCCasefoldInstance(&status);
+    return U_SUCCESS(status) ? n : nullptr;
+  }();
+  return form;
+}
+
+// A mark that belongs to the character before it: combining accents, spacing
+// vowel signs, a joiner and the pictograph it joins.
+bool joinsPrevious(UChar32 c, UChar32 previous) {
+  if (c < 0x300) return false;
+  switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_EXTEND:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_ZWJ:
+      return true;
+    default:
+      return previous == 0x200D && u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC);
+  }
+}
+
+// A text in like's form, cut into characters.
+struct Characters {
+  std::u16string units;
+  std::vector<std::uint32_t> starts;  // where each character starts, then the end
+  std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
+  // Every character is one unit: the units can be matched as they are.
+  bool oneUnitEach() const { return size() == units.size(); }
+  std::u16string_view at(std::size_t i) const {
+    return std::u16string_view(units).substr(starts[i], starts[i + 1] - starts[i]);
+  }
+};
+
+// The folded forms of the code points below U+0300 (ASCII, Latin letters with
+// their accented forms, Latin-1 signs) whose folded form is made of such code
+// points too. No combining mark comes before U+0300, so a text made of them
+// folds character by character and each unit is a character of its own.
+struct LatinFolds {
+  std::array<std::array<char16_t, 3>, 0x300> units{};
+  std::array<std::int8_t, 0x300> length{};  // -1: ask ICU
+};
+
+LatinFolds buildLatinFolds() {
+  LatinFolds folds;
+  folds.length.fill(-1);
+  const UNormalizer2* form = foldedForm();
+  if (form == nullptr) return folds;
+  for (UChar c = 0; c < 0x300; ++c) {
+    UChar folded[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = unorm2_normalize(form, &c, 1, folded, 8, &status);
+    if (U_FAILURE(status) || n > 3 || std::any_of(folded, folded + n, [](UChar u) { return u >= 0x300; })) continue;
+    std::copy(folded, folded + n, folds.units[c].begin());
+    folds.length[c] = std::int8_t(n);
+  }
+  return folds;
+}
+
+const LatinFolds& latinFolds() {
+  static const LatinFolds folds = buildLatinFolds();
+  return folds;
+}
+
+// The folded form through the table; false when the text needs ICU.
+bool foldLatin(std::string_view utf8, Characters& out) {
+  const LatinFolds& folds = latinFolds();
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  out.units.clear();
+  out.starts.clear();
+  for (std::size_t i = 0; i < n;) {
+    unsigned cp = p[i];
+    if (cp < 0x80) {
+      ++i;
+    } else if (cp >= 0xC2 && cp <= 0xCB && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+      cp = ((cp & 0x1F) << 6) | (p[i + 1] & 0x3F);
+      i += 2;
+    } else {
+      return false;
+    }
+    const int length = folds.length[cp];
+    if (length < 0) return false;
+    for (int k = 0; k < length; ++k) {
+      out.starts.push_back(std::uint32_t(out.units.size()));
+      out.units.push_back(folds.units[cp][std::size_t(k)]);
+    }
+  }
+  out.starts.push_back(std::uint32_t(out.units.size()));
+  return true;
+}
+
+bool toCharacters(std::string_view utf8, Characters& out, bool icuOnly = false) {
+  if (!icuOnly && foldLatin(utf8, out)) return true;
+  const UNormalizer2* form = foldedForm();
+  if (form == nullptr) return false;
+  thread_local std::u16string utf16;
+  utf16.resize(utf8.size() + 1);
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(utf16.data(), int32_t(utf16.size()), &length, utf8.empty() ? "" : utf8.data(),
+                       int32_t(utf8.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return false;
+  out.units.resize(std::size_t(length) + std::size_t(length) / 2 + 8);
+  status = U_ZERO_ERROR;
+  int32_t n = unorm2_normalize(form, utf16.data(), length, out.units.data(), int32_t(out.units.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.units.resize(std::size_t(n));
+    status = U_ZERO_ERROR;
+    n = unorm2_normalize(form, utf16.data(), length, out.units.data(), n, &status);
+  }
+  if (U_FAILURE(status)) return false;
+  out.units.resize(std::size_t(n));
+  out.starts.clear();
+  UChar32 previous = 0;
+  for (int32_t i = 0; i < n;) {
+    const int32_t start = i;
+    UChar32 c;
+    U16_NEXT(out.units.data(), i, n, c);
+    if (out.starts.empty() || !joinsPrevious(c, previous)) out.starts.push_back(std::uint32_t(start));
+    previous = c;
+  }
+  out.starts.push_back(std::uint32_t(n));
+  return true;
+}
+
+// "%" matches any run, "_" one unit, the escape makes the next unit literal.
+// Backtracks only to the last "%", so it takes at worst text times pattern.
+template <class Pattern, class Text>
+bool wildcardMatch(const Pattern& p, const Text& t) {
+  constexpr std::size_t npos = std::size_t(-1);
+  std::size_t pi = 0, ti = 0, starP = npos, starT = 0;
+  const std::size_t np = p.size(), nt = t.size();
+  while (ti < nt) {
+    if (pi < np) {
+      if (p.isEscape(pi)) {
+        // An escape at the end of the pattern matches nothing, as in SQLite.
+        if (pi + 1 < np && p.same(pi + 1, t, ti)) {
+          pi += 2;
+          ++ti;
+          continue;
+        }
+      } else if (p.isPercent(pi)) {
+        starP = pi++;
+        starT = ti;
+        continue;
+      } else if (p.isUnderscore(pi) || p.same(pi, t, ti)) {
+        ++pi;
+        ++ti;
+        continue;
+      }
+    }
+    if (starP == npos) return false;
+    pi = starP + 1;
+    ti = ++starT;
+  }
+  while (pi < np && p.isPercent(pi)) ++pi;
+  return pi == np;
+}
+
+struct AsciiText {
+  const unsigned char* s;
+  std::size_t n;
+  std::size_t size() const { return n; }
+};
+
+struct AsciiPattern {
+  std::string folded;
+  int escape = -1;
+  std::size_t size() const { return folded.size(); }
+  bool isEscape(std::size_t i) const { return escape >= 0 && (unsigned char)folded[i] == escape; }
+  bool isPercent(std::size_t i) const { return folded[i] == '%'; }
+  bool isUnderscore(std::size_t i) const { return folded[i] == '_'; }
+  bool same(std::size_t i, const AsciiText& t, std::size_t j) const { return (unsigned char)folded[i] == kLower[t.s[j]]; }
+};
+
+struct CharacterPattern {
+  Characters chars;
+  std::u16string escape;  // empty: none
+  std::size_t size() const { return chars.size(); }
+  bool isEscape(std::size_t i) const { return !escape.empty() && chars.at(i) == escape; }
+  bool isPercent(std::size_t i) const { return chars.at(i) == u"%"; }
+  bool isUnderscore(std::size_t i) const { return chars.at(i) == u"_"; }
+  bool same(std::size_t i, const Characters& t, std::size_t j) const { return chars.at(i) == t.at(j); }
+};
+
+// The common case of the above: pattern, escape and text all of one-unit
+// characters (accented letters written composed), matched unit by unit.
+struct UnitText {
+  const char16_t* units;
+  std::size_t n;
+  std::size_t size() const { return n; }
+};
+
+struct UnitPattern {
+  const CharacterPattern& p;
+  std::size_t size() const { return p.chars.units.size(); }
+  bool isEscape(std::size_t i) const { return !p.escape.empty() && p.chars.units[i] == p.escape[0]; }
+  bool isPercent(std::size_t i) const { return p.chars.units[i] == u'%'; }
+  bool isUnderscore(std::size_t i) const { return p.chars.units[i] == u'_'; }
+  bool same(std::size_t i, const UnitText& t, std::size_t j) const { return p.chars.units[i] == t.units[j]; }
+};
+
+// A pattern made ready once per statement (SQLite keeps it while the pattern
+// stays the same) in both forms: ASCII, and characters when a text needs them.
+struct PreparedPattern {
+  std::string source;
+  std::string escapeSource;
+  bool escapeOk = true;
+  bool ascii = false;
+  AsciiPattern asciiForm;
+  bool charactersReady = false;
+  bool charactersOk = false;
+  CharacterPattern characterForm;
+
+  PreparedPattern(std::string_view pattern, std::string_view escape) : source(pattern), escapeSource(escape) {
+    ascii = isAscii(pattern) && isAscii(escape);
+    if (!ascii) return;
+    asciiForm.folded.resize(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) asciiForm.folded[i] = char(kLower[(unsigned char)pattern[i]]);
+    if (!escape.empty()) {
+      escapeOk = escape.size() == 1;
+      asciiForm.escape = kLower[(unsigned char)escape[0]];
+    }
+  }
+  bool sameAs(std::string_view pattern, std::string_view escape) const {
+    return pattern == source && escape == escapeSource;
+  }
+  const CharacterPattern* characters() {
+    if (!charactersReady) {
+      charactersReady = true;
+      Characters esc;
+      charactersOk = toCharacters(source, characterForm.chars) && toCharacters(escapeSource, esc);
+      if (charactersOk && !escapeSource.empty()) {
+        escapeOk = esc.size() == 1;
+        characterForm.escape = escapeOk ? std::u16string(esc.at(0)) : std::u16string();
+      }
+    }
+    return charactersOk ? &characterForm : nullptr;
+  }
+  bool validEscape() {
+    if (!ascii) characters();
+    return escapeOk;
+  }
+  bool matches(std::string_view text) {
+    if (ascii && isAscii(text))
+      return wildcardMatch(asciiForm, AsciiText{reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    const CharacterPattern* p = characters();
+    thread_local Characters t;
+    if (p == nullptr || !toCharacters(text, t)) return false;
+    if (p->chars.oneUnitEach() && p->escape.size() <= 1 && t.oneUnitEach())
+      return wildcardMatch(UnitPattern{*p}, UnitText{t.units.data(), t.units.size()});
+    return wildcardMatch(*p, t);
+  }
+};
+
+void destroyPattern(void* p) { delete static_cast<PreparedPattern*>(p); }
+
+}  // namespace
+
+namespace detail {
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // "X like Y escape Z" calls like(Y, X, Z): the pattern comes first.
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  try {
+    const std::string_view pattern = textOf(argv[0]);
+    const std::string_view text = textOf(argv[1]);
+    const std::string_view escape = argc == 3 ? textOf(argv[2]) : std::string_view();
+    auto* prepared = static_cast<PreparedPattern*>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<PreparedPattern> fresh;
+    if (prepared == nullptr || !prepared->sameAs(pattern, escape)) {
+      fresh = std::make_unique<PreparedPattern>(pattern, escape);
+      prepared = fresh.get();
+    }
+    if (argc == 3 && (escape.empty() || !prepared->validEscape())) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    sqlite3_result_int(ctx, prepared->matches(text) ? 1 : 0);
+    // Last: SQLite may let go of the pattern at once.
+    if (fresh) sqlite3_set_auxdata(ctx, 0, fresh.release(), destroyPattern);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
+}
+
+void prepareLike() { latinFolds(); }
+
+}  // namespace detail
+
+std::u16string likeFoldedForm(std::string_view text, bool icuOnly) {
+  Characters c;
+  if (!toCharacters(text, c, icuOnly)) return u"(no form)";
+  // The cuts between characters shown as "|".
+  std::u16string shown;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (i > 0) shown += u'|';
+    shown += c.at(i);
+  }
+  return shown;
+}
+
+}  // namespace qvo::jet
