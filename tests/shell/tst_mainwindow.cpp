@@ -219,13 +219,6 @@ class MainWindowTest : public QObject {
     QVERIFY(m->CmdViewDeletedSubjectsMenu->isCheckable() && !m->CmdViewDeletedSubjectsMenu->isChecked());
   }
 
-  void quitEndsTheProgram() {
-    window().menus()->CmdQuitMenu->trigger();
-    QCOMPARE(takeFirstReached(), QStringLiteral("QuitProgram"));
-    QVERIFY(started_->app->terminateRequested());
-    QVERIFY(!started_->data().Connected());
-  }
-
   void toolButtons_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("hint");
@@ -550,11 +543,16 @@ class MainWindowTest : public QObject {
     categories->setFocus();
     // The button's menu runs its own loop: it is looked at and closed from there.
     QWidget* opened = nullptr;
-    QTimer::singleShot(0, this, [&opened] {
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&opened, &watch] {
       opened = QApplication::activePopupWidget();
-      if (opened) QTest::keyClick(opened, Qt::Key_Escape);
+      if (opened == nullptr) return;
+      watch.stop();
+      QTest::keyClick(opened, Qt::Key_Escape);
     });
+    watch.start(10);
     QTest::keyClick(categories, Qt::Key_Space);
+    watch.stop();
     QCOMPARE(opened, static_cast<QWidget*>(window().searchPanel()->PopupMenuCategories));
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     // The pop-up menus open with the menu key.
@@ -668,6 +666,15 @@ class MainWindowTest : public QObject {
       QApplication::sendEvent(target, &drop);
       QCOMPARE(takeFirstReached(), ctrl ? QStringLiteral("DropFiles copy") : QStringLiteral("DropFiles move"));
     }
+  }
+
+  // Last: once the program has been told to end, no event loop of this
+  // process runs again (menus and boxes would close at once).
+  void quitEndsTheProgram() {
+    window().menus()->CmdQuitMenu->trigger();
+    QCOMPARE(takeFirstReached(), QStringLiteral("QuitProgram"));
+    QVERIFY(started_->app->terminateRequested());
+    QVERIFY(!started_->data().Connected());
   }
 };
 
