@@ -427,6 +427,11 @@ class SearchTest : public QObject {
     QCOMPARE(tray->objectName(), QStringLiteral("MenuSearch"));
     auto* button = window().findChild<QToolButton*>(QStringLiteral("JvArrowButtonKeywords"));
     QCOMPARE(button->menu(), search);
+    // The Search button's right-click menu is the same one.
+    QCOMPARE(panel().CmdRechercher->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit panel().CmdRechercher->customContextMenuRequested(QPoint(2, 2));
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(search));
+    search->close();
     // A keyword of two words is searched as two keywords, from a reset panel.
     entry(panel().PopupMenuVolumes, QStringLiteral("1002"))->trigger();
     reached_.clear();
