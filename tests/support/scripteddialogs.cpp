@@ -32,7 +32,7 @@ std::optional<QString> ScriptedDialogs::takeText(std::deque<std::optional<QStrin
 }
 
 std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
-  shown_.push_back({Shown::Input, r.prompt, r.caption, MsgIcon::None, 0, NoButton, false, r.masked});
+  shown_.push_back({Shown::Input, r.prompt, r.caption, MsgIcon::None, 0, NoButton, false, r.masked, r.initial});
   return takeText(inputs_, QStringLiteral("input: ") + r.caption);
 }
 

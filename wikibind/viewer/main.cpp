@@ -23,20 +23,33 @@ void onSignal(int) {
 }
 
 // A stop asked by the system (log-out, kill) closes the window the orderly
-// way: changes saved, lock file removed.
+// way: changes saved, lock file removed. The handlers are in place before the
+// lock is taken, so a stop that comes early is kept until the window runs.
+bool catchStops() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+    ::sigaction(s, &action, nullptr);
+    sigaddset(&stops, s);
+  }
+  // The program that started the viewer may have left these blocked.
+  ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  return true;
+}
+
 void stopOnSignals(qvo::wiki::ViewerWindow& window) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  if (signalPipe[1] < 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char c;
     [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &c, 1);
     window.closeSaving();
   });
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
 }
 
 int refuse(const QString& text, int code) {
@@ -48,6 +61,7 @@ int refuse(const QString& text, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  catchStops();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("WikidPad"));
 
