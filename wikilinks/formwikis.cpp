@@ -115,6 +115,10 @@ TFormWikis::TFormWikis(QWidget* parent) : QDialog(parent) {
   connect(ListViewWikis, &QTableView::doubleClicked, this, qvo::command(&qvo::OpenSelectedWiki));
 }
 
+TFormWikis::~TFormWikis() {
+  if (FormWikis == this) FormWikis = nullptr;
+}
+
 void TFormWikis::BindData() {
   // The window is made before the data module; it binds to the list's
   // statement when first needed.

@@ -36,6 +36,7 @@ class TFormWikis : public QDialog {
   Q_OBJECT
  public:
   explicit TFormWikis(QWidget* parent = nullptr);
+  ~TFormWikis() override;
 
   // Binds the list to the statement Wikis (once the data module exists).
   void BindData();

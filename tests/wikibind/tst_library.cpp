@@ -519,11 +519,17 @@ class WikiLibraryTest : public QObject {
   // the wiki is open, gives it back when it ends, and a lock left by a crash
   // does not keep the wiki closed for ever.
   void theRealViewerHoldsTheLockWhileOpen() {
-    makeWiki(QStringLiteral("Garden"));
     host_->useRealViewer(QStringLiteral(QVO_VIEWER_PATH));
     const QString lockFile = wiki(QStringLiteral("Garden"), QStringLiteral("Garden.wiki.lock"));
     const auto holder = [&] { return fileBytes(lockFile).split('\n').value(0).toLongLong(); };
 
+    // Started on a new wiki ("--wiki <main file> --rebuild") ...
+    QCOMPARE(create(QStringLiteral("Garden")), kOK);
+    QTRY_VERIFY(qvo::wiki::lockIsHeld(lockFile));
+    QCOMPARE(::kill(pid_t(holder()), SIGTERM), 0);
+    QTRY_VERIFY(!QFileInfo::exists(lockFile));
+
+    // ... and to open one ("<main file>").
     QCOMPARE(open(QStringLiteral("Garden")), kOK);
     QTRY_VERIFY(qvo::wiki::lockIsHeld(lockFile));
     const qint64 first = holder();
