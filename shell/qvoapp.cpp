@@ -10,6 +10,7 @@
 #include "shell/formeula.h"
 #include "shell/formmain.h"
 #include "shell/formpathsconfig.h"
+#include "wikilinks/formwikis.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
@@ -78,6 +79,8 @@ void QvoApp::createForms() {
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormPathsConfig = new TFormPathsConfig(FormMain);
+  FormWikis = new TFormWikis(FormMain);
+  ::FormWikis = FormWikis;
   createTray();
 }
 

@@ -16,6 +16,7 @@ class TFormEULA;
 class TFormMain;
 class TFormPassword;
 class TFormPathsConfig;
+class TFormWikis;
 class TQvoConfig;
 class TSearcher;
 struct TSearchHistory;
@@ -63,6 +64,7 @@ class QvoApp : public QObject {
   QPointer<TFormEULA> FormEULA;
   QPointer<TFormPassword> FormPassword;
   QPointer<TFormPathsConfig> FormPathsConfig;
+  QPointer<TFormWikis> FormWikis;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
