@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QObject;
@@ -44,6 +45,13 @@ struct FolderRequest {
   QString start;
 };
 
+struct SaveFileRequest {
+  QString caption;
+  QString fileName;           // proposed name
+  QStringList filters;        // "Log (*.log)", the first one chosen at first
+  bool confirmOverwrite = true;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -52,6 +60,8 @@ class Dialogs {
   // Empty optional when the box was cancelled.
   virtual std::optional<QString> input(const InputRequest& request) = 0;
   virtual std::optional<QString> chooseFolder(const FolderRequest& request) = 0;
+  // The file the user chose to write; empty optional when cancelled.
+  virtual std::optional<QString> saveFile(const SaveFileRequest& request) = 0;
   // Shows a form (a QDialog in production) modally; returns its result code,
   // 1 for accepted, 0 for rejected. Tests receive the form itself and fill it in.
   virtual int execForm(QObject* form) = 0;

@@ -83,6 +83,17 @@ class QtDialogs : public Dialogs {
     return dir;
   }
 
+  std::optional<QString> saveFile(const SaveFileRequest& r) override {
+    QFileDialog box(ownerWindow(false), r.caption);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setNameFilters(r.filters);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    box.selectFile(r.fileName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+    return box.selectedFiles().constFirst();
+  }
+
   int execForm(QObject* form) override {
     auto* dialog = qobject_cast<QDialog*>(form);
     return dialog ? dialog->exec() : 0;

@@ -41,6 +41,14 @@ std::optional<QString> ScriptedDialogs::chooseFolder(const FolderRequest& r) {
   return takeText(folders_, QStringLiteral("folder: ") + r.caption);
 }
 
+std::optional<QString> ScriptedDialogs::saveFile(const SaveFileRequest& r) {
+  Shown s{Shown::SaveFile, r.fileName, r.caption};
+  s.filters = r.filters;
+  s.confirmOverwrite = r.confirmOverwrite;
+  shown_.push_back(s);
+  return takeText(saves_, QStringLiteral("save file: ") + r.caption);
+}
+
 int ScriptedDialogs::execForm(QObject* form) {
   const auto* w = qobject_cast<QWidget*>(form);
   shown_.push_back({Shown::Form, form->objectName(), w ? w->windowTitle() : QString()});

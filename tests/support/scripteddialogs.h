@@ -17,7 +17,7 @@ namespace qvo::test {
 
 // One request the program made, as the user would have seen it.
 struct Shown {
-  enum Kind { Message, Input, Folder, Form } kind;
+  enum Kind { Message, Input, Folder, Form, SaveFile } kind;
   QString text;      // message text, input prompt, form object name
   QString caption;   // caption / window title
   MsgIcon icon = MsgIcon::None;
@@ -25,6 +25,8 @@ struct Shown {
   MsgButton defaultButton = NoButton;
   bool ownerless = false;
   bool masked = false;
+  QStringList filters;            // save-file boxes
+  bool confirmOverwrite = false;  // save-file boxes
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -36,10 +38,13 @@ class ScriptedDialogs : public Dialogs {
   void answerInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
   void answerFolder(std::optional<QString> folder) { folders_.push_back(std::move(folder)); }
   void answerForm(FormScript script) { forms_.push_back(std::move(script)); }
+  void answerSaveFile(std::optional<QString> path) { saves_.push_back(std::move(path)); }
 
   MsgButton message(const MessageRequest& r) override;
   std::optional<QString> input(const InputRequest& r) override;
   std::optional<QString> chooseFolder(const FolderRequest& r) override;
+  // Recorded with the proposed name as text.
+  std::optional<QString> saveFile(const SaveFileRequest& r) override;
   int execForm(QObject* form) override;
 
   const QList<Shown>& shown() const { return shown_; }
@@ -48,7 +53,7 @@ class ScriptedDialogs : public Dialogs {
   // Requests that found no scripted answer; a test fails on any.
   const QStringList& unanswered() const { return unanswered_; }
   bool allAnswersUsed() const {
-    return messages_.empty() && inputs_.empty() && folders_.empty() && forms_.empty();
+    return messages_.empty() && inputs_.empty() && folders_.empty() && forms_.empty() && saves_.empty();
   }
 
  private:
@@ -58,6 +63,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<QString>> inputs_;
   std::deque<std::optional<QString>> folders_;
   std::deque<FormScript> forms_;
+  std::deque<std::optional<QString>> saves_;
   QList<Shown> shown_;
   QStringList unanswered_;
 };
