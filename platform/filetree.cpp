@@ -277,6 +277,11 @@ bool sameMount(int dirFd, const char* name, const struct stat& st, dev_t device,
 
 // Empties the folder open on fd and closes fd. False when anything stays.
 bool removeContents(int fd, dev_t device, quint64 mountId, bool haveMountId) {
+  // A write-protected folder of the user's own (copied from a read-only
+  // disk) is going with everything in it: its entries may be removed.
+  struct stat own;
+  if (::fstat(fd, &own) == 0 && own.st_uid == ::geteuid() && (own.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU);
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     ::close(fd);

@@ -5,8 +5,25 @@
 
 namespace qvo::test {
 
+namespace {
+
+Shown request(Shown::Kind kind, const QString& text, const QString& caption) {
+  Shown s{};
+  s.kind = kind;
+  s.text = text;
+  s.caption = caption;
+  return s;
+}
+
+}  // namespace
+
 MsgButton ScriptedDialogs::message(const MessageRequest& r) {
-  shown_.push_back({Shown::Message, r.text, r.caption, r.icon, r.buttons, r.defaultButton, r.ownerless, false});
+  Shown s = request(Shown::Message, r.text, r.caption);
+  s.icon = r.icon;
+  s.buttons = r.buttons;
+  s.defaultButton = r.defaultButton;
+  s.ownerless = r.ownerless;
+  shown_.push_back(s);
   if (!messages_.empty()) {
     MsgButton b = messages_.front();
     messages_.pop_front();
@@ -32,17 +49,19 @@ std::optional<QString> ScriptedDialogs::takeText(std::deque<std::optional<QStrin
 }
 
 std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
-  shown_.push_back({Shown::Input, r.prompt, r.caption, MsgIcon::None, 0, NoButton, false, r.masked});
+  Shown s = request(Shown::Input, r.prompt, r.caption);
+  s.masked = r.masked;
+  shown_.push_back(s);
   return takeText(inputs_, QStringLiteral("input: ") + r.caption);
 }
 
 std::optional<QString> ScriptedDialogs::chooseFolder(const FolderRequest& r) {
-  shown_.push_back({Shown::Folder, r.start, r.caption});
+  shown_.push_back(request(Shown::Folder, r.start, r.caption));
   return takeText(folders_, QStringLiteral("folder: ") + r.caption);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const SaveFileRequest& r) {
-  Shown s{Shown::SaveFile, r.fileName, r.caption};
+  Shown s = request(Shown::SaveFile, r.fileName, r.caption);
   s.filters = r.filters;
   s.confirmOverwrite = r.confirmOverwrite;
   shown_.push_back(s);
@@ -51,7 +70,7 @@ std::optional<QString> ScriptedDialogs::saveFile(const SaveFileRequest& r) {
 
 int ScriptedDialogs::execForm(QObject* form) {
   const auto* w = qobject_cast<QWidget*>(form);
-  shown_.push_back({Shown::Form, form->objectName(), w ? w->windowTitle() : QString()});
+  shown_.push_back(request(Shown::Form, form->objectName(), w ? w->windowTitle() : QString()));
   if (forms_.empty()) {
     unanswered_ << QStringLiteral("form: ") + form->objectName();
     return 0;
