@@ -213,6 +213,7 @@ void TFormArchiveInfos::scanStarted() {
   Image2->hide();
   lastScanComplete_ = false;
   repaint();
+  emit scanBegun();
 }
 
 void TFormArchiveInfos::showCounts(qint64 folders, qint64 files, qint64 size) {

@@ -37,7 +37,8 @@ class TFormArchiveInfos : public QDialog, public qvo::ArchiveInfosView {
   QLabel* StatusPanel;
 
  signals:
-  // A scan's end is on screen.
+  // A scan's start and its end are on screen.
+  void scanBegun();
   void scanShown();
 
  public slots:

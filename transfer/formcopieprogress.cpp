@@ -153,14 +153,16 @@ void TFormCopieProgress::ExpandWindow() {
 }
 
 void TFormCopieProgress::placeWindow(bool centreHorizontally) {
+  // Client areas on both sides: the frames the window manager adds are the
+  // same for both windows.
   const QWidget* main = mainWindow();
-  const QRect area = main ? main->frameGeometry()
+  const QRect area = main ? main->geometry()
                           : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                            : QRect(0, 0, kWidth, height()));
   // Halves go to the even neighbour, as the window's placement always did.
   const int top = area.top() + int(std::lrint((area.height() - height()) / 2.0));
-  const int left = centreHorizontally ? area.left() + (area.width() - width()) / 2 : x();
-  move(left, top);
+  const int left = centreHorizontally ? area.left() + (area.width() - width()) / 2 : geometry().x();
+  setGeometry(left, top, width(), height());
 }
 
 void TFormCopieProgress::showEvent(QShowEvent* event) {
