@@ -215,7 +215,7 @@ class CopyEngineTest : public QObject {
 
   void faults_data() {
     QTest::addColumn<Fault>("fault");
-    QTest::newRow("target file already there") << Fault::TargetFileExists;
+    QTest::newRow("target file already there, roots with separators") << Fault::TargetFileExists;
     QTest::newRow("target folder under a read-only parent") << Fault::ReadOnlyTargetParent;
     QTest::newRow("read-only target root") << Fault::ReadOnlyTargetRoot;
     QTest::newRow("unreadable source file") << Fault::UnreadableSourceFile;
@@ -296,7 +296,10 @@ class CopyEngineTest : public QObject {
     const Snapshot singlesBefore = snapshot(path("single"));
     const Snapshot targetBefore = snapshot(tgt);
 
-    const int result = runCopy({{src}, {tgt}, files, fileTargets, QStringLiteral("Quarvo Archiver"), true});
+    // Roots given with their separator keep just the one.
+    const bool withSeparator = fault == Fault::TargetFileExists;
+    const QString sep = withSeparator ? QStringLiteral("/") : QString();
+    const int result = runCopy({{src + sep}, {tgt + sep}, files, fileTargets, QStringLiteral("Quarvo Archiver"), true});
 
     QString error = QStringLiteral(" Error 1 : Error on copying -> ") + src + QStringLiteral("/ TO -> ") + tgt + u'/';
     if (fault == Fault::FailingStep) error = QStringLiteral(" Error 1 : the window failed to draw");
