@@ -222,7 +222,7 @@ class RelationsTest : public QObject {
                          << "UNIQUE constraint failed: conteneurs.code_conteneur";
     QTest::newRow("place") << "insert into lieux(lieu) values (:p1)" << "Øresund" << "øRESUND"
                            << "UNIQUE constraint failed: lieux.lieu";
-    QTest::newRow("shipped extension") << "insert into extensions(extension) values (:p1)" << "" << "PDF"
+    QTest::newRow("shipped extension") << "insert into extensions(extension) values (:p1)" << "" << ".PDF"
                                        << "UNIQUE constraint failed: extensions.extension";
     QTest::newRow("wiki") << "insert into wikis(wiki_name, created_on) values (:p1, '2024-05-01')" << "Çà et là" << "çÀ ET LÀ"
                           << "UNIQUE constraint failed: wikis.wiki_name";

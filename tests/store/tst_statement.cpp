@@ -412,6 +412,28 @@ class StatementTest : public QObject {
     QCOMPARE(codes, (QStringList{"1002-05", "1003-02"}));
   }
 
+  // The files keywords ask for a file's extension from its last dot on; the
+  // shipped list must answer that question, whatever the letter case.
+  void searchExtensionKnowsShippedTypesByTheirDot_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("included");
+    QTest::newRow("as a file ends") << ".pdf" << true;
+    QTest::newRow("upper case") << ".PDF" << true;
+    QTest::newRow("spreadsheet") << ".xlsx" << true;
+    QTest::newRow("without its dot") << "pdf" << false;
+    QTest::newRow("no extension") << "" << false;
+    QTest::newRow("unknown") << ".db" << false;
+  }
+  void searchExtensionKnowsShippedTypesByTheirDot() {
+    QFETCH(QString, extension);
+    QFETCH(bool, included);
+    Statement* s = fixture_.data->SearchExtension;
+    s->ParamByName(QStringLiteral("vextension")) = extension;
+    s->Open();
+    QCOMPARE(!s->IsEmpty(), included);
+    QCOMPARE(test::scalar(db(), QStringLiteral("select count(*) from extensions where substr(extension, 1, 1) <> '.'")).toInt(), 0);
+  }
+
   void recherche_data() {
     QTest::addColumn<QVariantMap>("criteria");
     QTest::addColumn<QStringList>("found");
