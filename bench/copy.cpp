@@ -143,13 +143,26 @@ int benchCopy(const char* name, const QString& work, bool small, int runs) {
   for (int run = 0; run < runs; ++run) {
     removeTree(ours);
     removeTree(theirs);
-    ::sync();
     std::atomic<int> result{-1};
-    q.push_back(runProcess([&] {
-      result = qvo::RunCopyEngine({{src}, {ours}, {}, {}, QStringLiteral("Quarvo Importer"), false});
-    }));
-    ::sync();
-    c.push_back(runTool({"cp", "-a", src, theirs}));
+    auto runOurs = [&] {
+      ::sync();
+      q.push_back(runProcess([&] {
+        result = qvo::RunCopyEngine({{src}, {ours}, {}, {}, QStringLiteral("Quarvo Importer"), false});
+      }));
+    };
+    auto runTheirs = [&] {
+      ::sync();
+      c.push_back(runTool({"cp", "-a", src, theirs}));
+    };
+    // Each goes first in turn: the disk's write-back of one copy must not
+    // weigh on the same side every time.
+    if (run % 2 == 0) {
+      runOurs();
+      runTheirs();
+    } else {
+      runTheirs();
+      runOurs();
+    }
     const qvo::TreeCount copied = countOf(ours);
     if (result != 0 || copied.files != source.files || copied.bytes != source.bytes || copied.folders != source.folders)
       fail("the engine's copy differs from the source");
@@ -205,7 +218,9 @@ int benchScan(const QString& work, int runs) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  int runs = 5;
+  const QByteArray name = QVO_BENCH_NAME;
+  // The large copy is the quickest and the one the disk's write-back shakes most.
+  int runs = name == "copy-large" ? 9 : 5;
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i + 1 < args.size(); ++i)
     if (args[i] == u"--runs") runs = std::max(1, args[i + 1].toInt());
@@ -214,7 +229,6 @@ int main(int argc, char** argv) {
   const QString base = qEnvironmentVariable("QVO_BENCH_DIR", QDir::tempPath());
   QTemporaryDir work(base + "/quarvo-bench-XXXXXX");
   if (!work.isValid()) fail("cannot make the work folder");
-  const QByteArray name = QVO_BENCH_NAME;
   if (name == "scan") return benchScan(work.path(), runs);
   return benchCopy(name.constData(), work.path(), name == "copy-small", runs);
 }
