@@ -11,7 +11,7 @@ packages=(
 testing=false
 if [[ "${1:-}" == "--test" ]]; then
   testing=true
-  packages+=(sqlite3 gcab xvfb xauth locales)
+  packages+=(sqlite3 gcab xvfb xauth locales poppler-utils)
 fi
 
 sudo=()
