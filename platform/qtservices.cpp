@@ -1,6 +1,7 @@
 #include "platform/qtservices.h"
 
 #include "platform/dialogs.h"
+#include "platform/fsauxhost.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ void installSystemServices() {
   s.mounts = makeSystemMountTable();
   s.desktop = makeSystemDesktop();
   s.programFolder = QApplication::applicationDirPath();
+  installFsauxHost();
 }
 
 }  // namespace qvo

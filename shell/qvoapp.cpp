@@ -1,6 +1,8 @@
 #include "shell/qvoapp.h"
 
+#include "maintenance/formarchiveinfos.h"
 #include "platform/dialogs.h"
+#include "platform/processguard.h"
 #include "platform/services.h"
 #include "platform/uncaught.h"
 #include "protection/formpassword.h"
@@ -15,9 +17,11 @@
 #include "shell/formpatienter.h"
 #include "shell/formshortcuts.h"
 #include "shell/resultsgrid.h"
+#include "wikilinks/formwikis.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
+#include "transfer/formcopieprogress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +39,18 @@ QvoApp::QvoApp() {
   shutdownReset_ = new QTimer(this);
   shutdownReset_->setSingleShot(true);
   connect(shutdownReset_, &QTimer::timeout, this, [this] { ShutdownPending = false; });
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnding(); });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    // A running process keeps the session alive; the refusal is shown when
+    // the session manager lets the program speak.
+    if (qvo::ProcessGuard::isSet() && !manager.allowsInteraction()) {
+      manager.cancel();
+      return;
+    }
+    if (!SessionEnding()) {
+      manager.release();
+      manager.cancel();
+    }
+  });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     if (DataModule) DataModule->Disconnect();
   });
@@ -43,6 +58,7 @@ QvoApp::QvoApp() {
 
 QvoApp::~QvoApp() {
   delete TrayIcon;
+  delete FormCopieProgress;
   delete FormMain;  // with its child windows
   setPasswordPrompt(nullptr);
   setPasswordTerminateHandler({});
@@ -87,11 +103,19 @@ void QvoApp::createForms() {
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormPathsConfig = new TFormPathsConfig(FormMain);
   ShortCutsForm = new TShortCutsForm(FormMain);
+  // The copy window is a window of its own: it disables the main window
+  // while it is shown, which would disable it too were it a child.
+  FormCopieProgress = new TFormCopieProgress;
+  ::FormCopieProgress = FormCopieProgress;
   FormPatienter = new TFormPatienter(FormMain);
   FormPatienter->focusAfterClose = [this] {
     if (FormMain) FormMain->resultsGrid()->setFocus();
   };
+  FormArchiveInfos = new TFormArchiveInfos(FormMain);
+  ::FormArchiveInfos = FormArchiveInfos;
   FormAboutQVO = new TFormAboutQVO(FormMain);
+  FormWikis = new TFormWikis(FormMain);
+  ::FormWikis = FormWikis;
   createTray();
 }
 
@@ -260,6 +284,8 @@ void QvoApp::requestTerminate() {
 }
 
 void QvoApp::CmdQuitMenuClick() {
+  // Leaving now would cut a copy, a scan or an archiving in half.
+  if (!qvo::NoProcessRunning()) return;
   if (DataModule) DataModule->Disconnect();
   if (TrayIcon) TrayIcon->hide();
   requestTerminate();
@@ -284,11 +310,13 @@ bool QvoApp::inTray() const {
   return qvo::desktop().trayAvailable() && TrayIcon != nullptr && TrayIcon->isVisible();
 }
 
-void QvoApp::SessionEnding() {
+bool QvoApp::SessionEnding() {
+  if (!qvo::NoProcessRunning()) return false;
   // The session is ending: closing the main window must end the program. A
   // session that ends closes its programs within moments; one that did not end
   // (a checkpoint, a cancelled logout) leaves the program as it was, hiding to
   // the tray again.
   ShutdownPending = true;
   shutdownReset_->start(shutdownGraceMs);
+  return true;
 }

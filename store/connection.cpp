@@ -61,13 +61,13 @@ void Connection::open(const ConnectionSettings& settings) {
   if (!QFileInfo(path).isFile())
     throw DbError(QStringLiteral("Database file not found: %1").arg(path));
   probeCatalogue(path);
-  openHandle(path, SQLITE_OPEN_READWRITE);
+  openHandle(path, settings.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
   try {
     configure(settings.busyTimeoutMs);
     // Read again through the real connection: another program may hold the
     // file, which the probe could not see.
     execute(QStringLiteral("select count(*) from sqlite_master;"));
-    if (settings.requireWritable) {
+    if (settings.requireWritable && !settings.readOnly) {
       // SQLite quietly opens a file it cannot write read-only, and a folder
       // that refuses new files leaves no room for the journal: either way
       // every write would fail later.

@@ -21,6 +21,9 @@ struct ConnectionSettings {
   // The organizer writes its catalogue: a file it could only read is refused
   // when it is opened, not at the first write. Readers (reports) allow it.
   bool requireWritable = true;
+  // Peers that only read the catalogue (the wiki library) open it read-only,
+  // so nothing they do can change it.
+  bool readOnly = false;
 };
 
 // The organizer's connection settings with the data source given.

@@ -51,6 +51,7 @@ std::optional<QString> ScriptedDialogs::takeText(std::deque<std::optional<QStrin
 std::optional<QString> ScriptedDialogs::input(const InputRequest& r) {
   Shown s = request(Shown::Input, r.prompt, r.caption);
   s.masked = r.masked;
+  s.initial = r.initial;
   shown_.push_back(s);
   return takeText(inputs_, QStringLiteral("input: ") + r.caption);
 }

@@ -27,6 +27,7 @@ struct Shown {
   bool masked = false;
   QStringList filters;            // save-file boxes
   bool confirmOverwrite = false;  // save-file boxes
+  QString initial = QString();  // the text an input box started with
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -48,6 +49,8 @@ class ScriptedDialogs : public Dialogs {
   int execForm(QObject* form) override;
 
   const QList<Shown>& shown() const { return shown_; }
+  // Forgets what was shown so far (a test's preparation).
+  void forgetShown() { shown_.clear(); }
   // The texts of the message boxes shown, in order.
   QStringList messageTexts() const;
   // Requests that found no scripted answer; a test fails on any.
