@@ -1,30 +1,66 @@
 #include "shell/toolicons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
-QIcon letterIcon(const QString& letters, const QColor& colour) {
-  QIcon icon;
-  for (int size : {16, 24, 32}) {
-    QPixmap pixmap(size, size);
+namespace {
+
+// Draws the rounded square and its letters at whatever size is asked, when
+// it is first shown: a window with many tools draws none of them at start.
+class LetterIconEngine : public QIconEngine {
+ public:
+  LetterIconEngine(QString letters, QColor colour) : letters_(std::move(letters)), colour_(colour) {}
+
+  void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const int size = std::min(rect.width(), rect.height());
+    const QRectF box(rect.x() + (rect.width() - size) / 2.0 + 0.5, rect.y() + (rect.height() - size) / 2.0 + 0.5,
+                     size - 1, size - 1);
+    QColor fill = colour_;
+    if (mode == QIcon::Disabled) fill = QColor(0xB0, 0xB0, 0xB0);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setBrush(fill);
+    p->setPen(fill.darker(140));
+    p->drawRoundedRect(box, size / 5.0, size / 5.0);
+    QFont font = p->font();
+    font.setBold(true);
+    font.setPixelSize(std::max(1, letters_.size() > 1 ? size * 9 / 20 : size * 5 / 8));
+    p->setFont(font);
+    p->setPen(fill.lightness() > 150 ? Qt::black : Qt::white);
+    p->drawText(box, Qt::AlignCenter, letters_);
+    p->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const QString key = QStringLiteral("qvo-letter-%1-%2-%3-%4x%5")
+                            .arg(letters_, colour_.name())
+                            .arg(int(mode))
+                            .arg(size.width())
+                            .arg(size.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(colour.darker(140));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(letters.size() > 1 ? size * 9 / 20 : size * 5 / 8);
-    p.setFont(font);
-    p.setPen(colour.lightness() > 150 ? Qt::black : Qt::white);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, letters);
+    paint(&p, QRect(QPoint(0, 0), size), mode, state);
     p.end();
-    icon.addPixmap(pixmap);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
   }
-  return icon;
-}
+
+  QIconEngine* clone() const override { return new LetterIconEngine(letters_, colour_); }
+
+ private:
+  QString letters_;
+  QColor colour_;
+};
+
+}  // namespace
+
+QIcon letterIcon(const QString& letters, const QColor& colour) { return QIcon(new LetterIconEngine(letters, colour)); }
 
 QIcon specialKeywordIcon() {
   QPixmap pixmap(16, 16);

@@ -233,6 +233,33 @@ class QueryTest : public QObject {
     QCOMPARE(results().RecordCount(), 5);
   }
 
+  // The year list steps down the year index; it lists what grouping every
+  // row would list, in the same order.
+  void yearListAsEveryRowWouldGiveIt_data() {
+    QTest::addColumn<QVariantList>("years");
+    QTest::newRow("no subject") << QVariantList{};
+    QTest::newRow("one year") << QVariantList{2014};
+    QTest::newRow("several, repeated") << QVariantList{2014, 1999, 2014, 2020, 1999};
+    QTest::newRow("with subjects without year") << QVariantList{QVariant(), 2014, QVariant()};
+    QTest::newRow("only without year") << QVariantList{QVariant()};
+    QTest::newRow("a year written as text") << QVariantList{2014, QStringLiteral("2013"), QStringLiteral("n.d.")};
+  }
+  void yearListAsEveryRowWouldGiveIt() {
+    QFETCH(QVariantList, years);
+    for (const QVariant& y : years) add({{"annee", y}});
+    Statement& list = *fixture_.data->ListeAnnees;
+    list.Close();
+    list.Open();
+    QVariantList listed;
+    for (int r = 0; r < list.RecordCount(); ++r) listed << list.rows().value(r, 0);
+    QVariantList grouped;
+    const StatementDef def{"grouped", "select annee from qvo_data group by annee order by annee desc;", {}, CursorKind::Static};
+    Statement plain(db(), def);
+    plain.Open();
+    for (int r = 0; r < plain.RecordCount(); ++r) grouped << plain.rows().value(r, 0);
+    QCOMPARE(listed, grouped);
+  }
+
   void locateSubject() {
     add({{"mots_cles", "a"}});
     const qint64 id = add({{"mots_cles", "b"}});
