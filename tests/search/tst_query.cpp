@@ -233,6 +233,22 @@ class QueryTest : public QObject {
     QCOMPARE(results().RecordCount(), 5);
   }
 
+  // A sort in memory gives the catalogue's own order: accents beside their
+  // letter, case ignored.
+  void sortInMemoryFollowsTheCatalogueOrder() {
+    for (const char* k : {"Zebra", "été", "abc", "ÉCOLE", "eclair", "Ecole"}) add({{"mots_cles", QString::fromUtf8(k)}});
+    searcher_->Execute();
+    results().Sort(QStringLiteral("mots_cles ASC"));
+    const QStringList inMemory = found();
+    Statement sql(db(), StatementDef{"byText", "select mots_cles from qvo_data order by mots_cles;", {}, CursorKind::Static});
+    sql.Open();
+    QStringList inCatalogue;
+    for (int r = 0; r < sql.RecordCount(); ++r) inCatalogue << sql.rows().text(r, 0);
+    QCOMPARE(inMemory, inCatalogue);
+    QCOMPARE(inMemory.first(), QStringLiteral("abc"));
+    QCOMPARE(inMemory.last(), QStringLiteral("Zebra"));
+  }
+
   // The year list steps down the year index; it lists what grouping every
   // row would list, in the same order.
   void yearListAsEveryRowWouldGiveIt_data() {
