@@ -35,8 +35,16 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-const QColor kLevel3(0x80, 0xFF, 0x00);
 const QColor kFollowed(0xFF, 0xFF, 0xD9);
+
+// The colour of the level strips: red, orange, light green.
+QColor levelColour(int level) {
+  switch (level) {
+    case 1: return QColor(0xFF, 0x00, 0x00);
+    case 2: return QColor(0xFF, 0x80, 0x00);
+    default: return QColor(0x80, 0xFF, 0x00);
+  }
+}
 
 QWidget* strip(const QString& name, QWidget* parent) {
   auto* w = new QWidget(parent);
@@ -62,6 +70,7 @@ TFormMain::TFormMain(QvoApp& app, TDataModule1& data, QWidget* parent) : QMainWi
   layOut();
   connectControls();
   bindFunctionKeys();
+  showViewLevel(3);
   resize(1180, 780);
   data_.setResultsView(this);
   FormCreate();
@@ -82,7 +91,6 @@ void TFormMain::layOut() {
   LabelCountResults = PanelSearch->LabelCountResults;
   PanelSec1 = strip(QStringLiteral("PanelSec1"), central);
   PanelSec2 = strip(QStringLiteral("PanelSec2"), central);
-  setLevelColour(kLevel3);
 
   PanelMain = new QWidget(central);
   PanelMain->setObjectName(QStringLiteral("PanelMain"));
@@ -306,6 +314,17 @@ void TFormMain::setLevelColour(const QColor& colour) {
     p.setColor(QPalette::Window, colour);
     s->setPalette(p);
   }
+}
+
+void TFormMain::showViewLevel(int level) {
+  menus_->CmdViewLevel1Menu->setChecked(level == 1);
+  menus_->CmdViewLevel2Menu->setChecked(level == 2);
+  menus_->CmdViewLevel3Menu->setChecked(level == 3);
+  const QColor colour = levelColour(level);
+  setLevelColour(colour);
+  menus_->JvLEDSLStatus->setOnColor(colour);
+  menus_->JvLEDSLStatus->setOn(true);
+  menus_->LabelSLStatus->setText(QString::number(level));
 }
 
 // ---------------------------------------------------------------- results

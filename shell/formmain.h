@@ -45,6 +45,9 @@ class TFormMain : public QMainWindow, public SearchResultsView {
   void relayoutGrids();
   // The colour of the two level strips.
   void setLevelColour(const QColor& colour);
+  // The view level shown: the Level menu's check, the strips' colour, the
+  // hidden level light and its label.
+  void showViewLevel(int level);
 
   // Handlers: each calls one command (formmainhandlers.h).
 #define QVO_DECLARE_HANDLER(handler, call) void handler();

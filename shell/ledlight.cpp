@@ -10,6 +10,12 @@ void LedLight::setOn(bool on) {
   update();
 }
 
+void LedLight::setOnColor(const QColor& colour) {
+  if (onColor_ == colour) return;
+  onColor_ = colour;
+  update();
+}
+
 void LedLight::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

@@ -10,6 +10,8 @@ class LedLight : public QWidget {
   explicit LedLight(QWidget* parent = nullptr);
   bool isOn() const { return on_; }
   void setOn(bool on);
+  QColor onColor() const { return onColor_; }
+  void setOnColor(const QColor& colour);
   QSize sizeHint() const override { return {16, 16}; }
 
  protected:

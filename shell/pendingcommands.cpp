@@ -3,9 +3,6 @@
 #include "shell/commands.h"
 
 void BackupDatabase() { commandReached(QStringLiteral("BackupDatabase")); }  // database backup
-void EditFileExtensions() { commandReached(QStringLiteral("EditFileExtensions")); }  // file-extension window
-void ChangePassword() { commandReached(QStringLiteral("ChangePassword")); }  // password change
-void LockQuarvo() { commandReached(QStringLiteral("LockQuarvo")); }  // the lock
 void CatalogSubjectsAuto() { commandReached(QStringLiteral("CatalogSubjectsAuto")); }  // cataloguer window
 void NewSubject() { commandReached(QStringLiteral("NewSubject")); }  // subject editor, new subject
 void NewSubjectFrom() { commandReached(QStringLiteral("NewSubjectFrom")); }  // subject editor, new from the selected one
@@ -26,25 +23,13 @@ void SetSubjectSecurityLevel(int level) { commandReached(QStringLiteral("SetSubj
 void ExportSelectedSubject() { commandReached(QStringLiteral("ExportSelectedSubject")); }  // export to a user folder
 void ImportFilesForSelectedSubject() { commandReached(QStringLiteral("ImportFilesForSelectedSubject")); }  // import from a user folder
 void CopySubjectToCurrentVolume() { commandReached(QStringLiteral("CopySubjectToCurrentVolume")); }  // archived subject copied back
-void ShowSecretData() { commandReached(QStringLiteral("ShowSecretData")); }  // secret data window
 void ExportAllResults() { commandReached(QStringLiteral("ExportAllResults")); }  // export of every result
 void ImportFilesForAllResults() { commandReached(QStringLiteral("ImportFilesForAllResults")); }  // import for every result
-void NewTask() { commandReached(QStringLiteral("NewTask")); }  // task window, new task
-void EditTask() { commandReached(QStringLiteral("EditTask")); }  // task window
-void DeleteTask() { commandReached(QStringLiteral("DeleteTask")); }  // task removed
-void SetTaskDone() { commandReached(QStringLiteral("SetTaskDone")); }  // task done
-void SetTaskUndone() { commandReached(QStringLiteral("SetTaskUndone")); }  // task to do again
-void ViewCategories() { commandReached(QStringLiteral("ViewCategories")); }  // category window
-void ViewOrganizations() { commandReached(QStringLiteral("ViewOrganizations")); }  // organization window
 void ViewVolumes() { commandReached(QStringLiteral("ViewVolumes")); }  // volume window
-void ViewBoxes() { commandReached(QStringLiteral("ViewBoxes")); }  // box window
-void ViewSpecialKeywords() { commandReached(QStringLiteral("ViewSpecialKeywords")); }  // special-keyword window
-void ViewPlaces() { commandReached(QStringLiteral("ViewPlaces")); }  // place window
 void ArchiveCurrentVolume() { commandReached(QStringLiteral("ArchiveCurrentVolume")); }  // archiver
 void CommonBaseSize() { commandReached(QStringLiteral("CommonBaseSize")); }  // common base size window
 void EmptyTrash() { commandReached(QStringLiteral("EmptyTrash")); }  // trash emptier
 void TrashSize() { commandReached(QStringLiteral("TrashSize")); }  // trash size window
-void SetViewLevel(int level) { commandReached(QStringLiteral("SetViewLevel %1").arg(level)); }  // view levels
 void AddSpecialKeywordToSubject(const QString& keyword) { commandReached(QStringLiteral("AddSpecialKeywordToSubject ") + keyword); }  // additional keywords
 void FilesOpen() { commandReached(QStringLiteral("FilesOpen")); }  // files panel: open
 void FilesParent() { commandReached(QStringLiteral("FilesParent")); }  // files panel: parent folder

@@ -1,13 +1,16 @@
 #include "shell/qvoapp.h"
 
+#include "lists/formnewtask.h"
 #include "lists/formrecordsstatistics.h"
-
+#include "lists/referencewindows.h"
 #include "maintenance/formarchiveinfos.h"
 #include "platform/dialogs.h"
 #include "platform/processguard.h"
 #include "platform/services.h"
 #include "platform/uncaught.h"
 #include "protection/formpassword.h"
+#include "protection/formpasswordchange.h"
+#include "protection/formsecretdata.h"
 #include "search/searcher.h"
 #include "shell/appicon.h"
 #include "shell/filtermenus.h"
@@ -104,6 +107,13 @@ void QvoApp::createForms() {
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormRecordsStatistics = new TFormRecordsStatistics(DataModule->ds_record_statistics, FormMain);
+  // Each reference list refreshes the menus that offer its values.
+  FormCategory = new TFormCategory(*DataModule, FormMain);
+  FormCategory->refreshAfterChange = [] { BuildCategoriesMenu(); };
+  FormOrganismes = new TFormOrganismes(*DataModule, FormMain);
+  FormOrganismes->refreshAfterChange = [] { BuildOrganismesMenus(); };
+  FormConteneurs = new TFormConteneurs(*DataModule, FormMain);
+  FormConteneurs->refreshAfterChange = [] { BuildBoxCodesMenu(); };
   FormPathsConfig = new TFormPathsConfig(FormMain);
   ShortCutsForm = new TShortCutsForm(FormMain);
   // The copy window is a window of its own: it disables the main window
@@ -114,9 +124,20 @@ void QvoApp::createForms() {
   FormPatienter->focusAfterClose = [this] {
     if (FormMain) FormMain->resultsGrid()->setFocus();
   };
+  FormExtensions = new TFormExtensions(*DataModule, FormMain);
   FormArchiveInfos = new TFormArchiveInfos(FormMain);
   ::FormArchiveInfos = FormArchiveInfos;
+  FormSecretData = new TFormSecretData(FormMain);
+  FormPasswordChange = new TFormPasswordChange(FormMain);
+  FormNewTask = new TFormNewTask(*DataModule, FormMain);
+  FormNewTask->shutdownPending = [this] { return ShutdownPending; };
+  FormNewTask->showPlaces = [this] {
+    if (FormLieux) qvo::dialogs().execForm(FormLieux);
+  };
+  FormLieux = new TFormLieux(*DataModule, FormMain);
   FormAboutQVO = new TFormAboutQVO(FormMain);
+  FormSpecialKeywords = new TFormSpecialKeywords(*DataModule, FormMain);
+  FormSpecialKeywords->refreshAfterChange = [] { BuildSpecialKeywordsMenus(); };
   FormWikis = new TFormWikis(FormMain);
   ::FormWikis = FormWikis;
   createTray();

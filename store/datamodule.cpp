@@ -43,6 +43,16 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
   Recherche->AfterScroll = [this](qvo::Statement& s) { RechercheAfterScroll(s); };
   Recherche->AfterClose = [this](qvo::Statement& s) { RechercheAfterClose(s); };
 
+  auto attach = [this](void (TDataModule1::*handler)(qvo::Statement&), std::initializer_list<qvo::Statement*> to) {
+    for (qvo::Statement* s : to) s->AfterScroll = [this, handler](qvo::Statement& moved) { (this->*handler)(moved); };
+  };
+  attach(&TDataModule1::req_liste_categoriesAfterScroll, {req_liste_categories, liste_cat_sl});
+  attach(&TDataModule1::req_liste_organismesAfterScroll, {req_liste_organismes, req_liste_organismes_to, liste_org_sl});
+  attach(&TDataModule1::ConteneursAfterScroll, {Conteneurs});
+  attach(&TDataModule1::liste_lieuxAfterScroll, {liste_lieux});
+  attach(&TDataModule1::special_keywordsAfterScroll, {special_keywords, special_Keywords_SL});
+  attach(&TDataModule1::ExtensionsAfterScroll, {Extensions});
+
   if (DataModule1 == nullptr) DataModule1 = this;
 }
 
@@ -84,3 +94,63 @@ qvo::Statement* TDataModule1::statement(const QString& name) const {
     if (s->objectName() == name) return s;
   return nullptr;
 }
+
+void TDataModule1::setListView(ReferenceTable table, ReferenceListView* view) { listViews_[int(table)] = view; }
+
+qvo::Statement* TDataModule1::listStatement(ReferenceTable table) const {
+  switch (table) {
+    case ReferenceTable::Categories: return req_liste_categories;
+    case ReferenceTable::Organismes: return req_liste_organismes;
+    case ReferenceTable::Boxes: return Conteneurs;
+    case ReferenceTable::Places: return liste_lieux;
+    case ReferenceTable::SpecialKeywords: return special_keywords;
+    case ReferenceTable::Extensions: return Extensions;
+  }
+  return nullptr;
+}
+
+ReferenceRow TDataModule1::currentListRow(ReferenceTable table) const {
+  const qvo::Statement& list = *listStatement(table);
+  ReferenceRow row;
+  if (!list.Active() || list.IsEmpty()) return row;
+  auto field = [&list](const char* name) { return list.FieldByName(QString::fromUtf8(name)); };
+  switch (table) {
+    case ReferenceTable::Categories: row.key = field("categorie").asString(); break;
+    case ReferenceTable::Organismes: row.key = field("organisme").asString(); break;
+    case ReferenceTable::Boxes: row.key = field("code_conteneur").asString(); break;
+    case ReferenceTable::Places: row.key = field("lieu").asString(); break;
+    case ReferenceTable::SpecialKeywords: row.key = field("mot_cle").asString(); break;
+    case ReferenceTable::Extensions:
+      row.key = field("extension").asString();
+      row.meaning = field("signification").asString();
+      break;
+  }
+  if (table == ReferenceTable::Categories || table == ReferenceTable::Organismes ||
+      table == ReferenceTable::SpecialKeywords) {
+    const qvo::Field sl = field("sl");
+    const int level = sl.isNull() ? 0 : sl.asInteger();
+    row.level = level >= 1 && level <= 3 ? level : 0;
+  }
+  return row;
+}
+
+void TDataModule1::fillListView(ReferenceTable table, bool ignoreFailures) {
+  ReferenceListView* view = listViews_[int(table)];
+  if (view == nullptr) return;
+  if (!ignoreFailures) {
+    view->showListRow(currentListRow(table));
+    return;
+  }
+  try {
+    view->showListRow(currentListRow(table));
+  } catch (const qvo::DbError&) {
+    // The window keeps what it showed.
+  }
+}
+
+void TDataModule1::req_liste_categoriesAfterScroll(qvo::Statement&) { fillListView(ReferenceTable::Categories, true); }
+void TDataModule1::req_liste_organismesAfterScroll(qvo::Statement&) { fillListView(ReferenceTable::Organismes, true); }
+void TDataModule1::ConteneursAfterScroll(qvo::Statement&) { fillListView(ReferenceTable::Boxes, true); }
+void TDataModule1::liste_lieuxAfterScroll(qvo::Statement&) { fillListView(ReferenceTable::Places, true); }
+void TDataModule1::special_keywordsAfterScroll(qvo::Statement&) { fillListView(ReferenceTable::SpecialKeywords, true); }
+void TDataModule1::ExtensionsAfterScroll(qvo::Statement&) { fillListView(ReferenceTable::Extensions, false); }

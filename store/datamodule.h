@@ -8,6 +8,7 @@
 #include "store/statementmodel.h"
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,26 @@ class SearchResultsView {
   virtual void currentSubjectChanged() = 0;
   // Recherche was closed.
   virtual void resultsClosed() = 0;
+};
+
+// The six reference tables, each with its maintenance window.
+enum class ReferenceTable { Categories, Organismes, Boxes, Places, SpecialKeywords, Extensions };
+
+// One row of a reference table as its window shows it: the key, the meaning
+// (extensions) and the level (1 to 3; 0 when the table has none or the row
+// holds no valid level).
+struct ReferenceRow {
+  QString key;
+  QString meaning;
+  int level = 0;
+};
+
+// A reference-list window, as the after-scroll handlers of its statements
+// fill its inputs: the data module knows no widget.
+class ReferenceListView {
+ public:
+  virtual ~ReferenceListView() = default;
+  virtual void showListRow(const ReferenceRow& row) = 0;
 };
 
 class TDataModule1 : public QObject {
@@ -46,6 +67,22 @@ class TDataModule1 : public QObject {
   void RechercheAfterScroll(qvo::Statement& statement);
   void RechercheAfterClose(qvo::Statement& statement);
   void setResultsView(SearchResultsView* view) { resultsView_ = view; }
+
+  // The after-scroll handlers of the reference lists: each copies the current
+  // row of its window's own list statement into the window, whichever of the
+  // statements attached to it moved. Failures to read are ignored, except for
+  // the extensions.
+  void req_liste_categoriesAfterScroll(qvo::Statement& statement);
+  void req_liste_organismesAfterScroll(qvo::Statement& statement);
+  void ConteneursAfterScroll(qvo::Statement& statement);
+  void liste_lieuxAfterScroll(qvo::Statement& statement);
+  void special_keywordsAfterScroll(qvo::Statement& statement);
+  void ExtensionsAfterScroll(qvo::Statement& statement);
+  void setListView(ReferenceTable table, ReferenceListView* view);
+  // The list statement of a reference table's window.
+  qvo::Statement* listStatement(ReferenceTable table) const;
+  // The current row of that statement; an empty row when it has none.
+  ReferenceRow currentListRow(ReferenceTable table) const;
 
   // The statement with the given component name; nullptr when there is none.
   qvo::Statement* statement(const QString& name) const;
@@ -77,6 +114,8 @@ class TDataModule1 : public QObject {
  private:
   std::vector<qvo::Statement*> statements_;
   SearchResultsView* resultsView_ = nullptr;
+  ReferenceListView* listViews_[6] = {};
+  void fillListView(ReferenceTable table, bool ignoreFailures);
 };
 
 // The program's data module while it exists.

@@ -131,6 +131,9 @@ CREATE TABLE taches (
   terminee INTEGER NOT NULL DEFAULT 0 CHECK (terminee IN (-1, 0))
 );
 
+-- A task is known by its subject and its text: the same text twice for one
+-- subject is refused.
+CREATE UNIQUE INDEX taches_sujet_tache ON taches (id_sujet, tache);
 CREATE INDEX taches_id_sujet ON taches (id_sujet);
 CREATE INDEX taches_lieu ON taches (lieu);
 

@@ -1,0 +1,170 @@
+#include "lists/formreferencelist.h"
+
+#include "lists/referencelists.h"
+#include "platform/dialogs.h"
+#include "platform/uncaught.h"
+#include "store/dberror.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* makeBox(const TFormReferenceList::Input& input, QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(QString::fromUtf8(input.objectName));
+  if (input.maxLength > 0) box->setMaxLength(input.maxLength);
+  forceLetterCase(box, input.letterCase);
+  return box;
+}
+
+}  // namespace
+
+void forceLetterCase(QLineEdit* box, TFormReferenceList::LetterCase letterCase) {
+  if (letterCase == TFormReferenceList::LetterCase::AsTyped) return;
+  QObject::connect(box, &QLineEdit::textChanged, box, [box, letterCase](const QString& text) {
+    const QString cased = letterCase == TFormReferenceList::LetterCase::Upper ? text.toUpper() : text.toLower();
+    if (cased == text) return;
+    const int cursor = box->cursorPosition();
+    box->setText(cased);
+    box->setCursorPosition(qMin(cursor, int(box->text().size())));
+  });
+}
+
+const QStringList& TFormReferenceList::levelItems() {
+  static const QStringList items{QStringLiteral("1 : Private"), QStringLiteral("2 : Fam"), QStringLiteral("3 : Free")};
+  return items;
+}
+
+TFormReferenceList::TFormReferenceList(TDataModule1& data, const Setup& setup, QWidget* parent)
+    : QDialog(parent), data_(data), list_(std::make_unique<qvo::ReferenceList>(data, setup.table)),
+      deleteFailure_(setup.deleteFailure) {
+  setObjectName(QString::fromUtf8(setup.objectName));
+  setWindowTitle(QString::fromUtf8(setup.caption));
+
+  auto* source = [&]() -> qvo::StatementModel* {
+    switch (setup.table) {
+      case ReferenceTable::Categories: return data.ds_liste_categories;
+      case ReferenceTable::Organismes: return data.ds_liste_organismes;
+      case ReferenceTable::Boxes: return data.ds_conteneurs;
+      case ReferenceTable::Places: return data.ds_liste_lieux;
+      case ReferenceTable::SpecialKeywords: return data.ds_special_keywords;
+      case ReferenceTable::Extensions: return data.ds_extensions;
+    }
+    return nullptr;
+  }();
+  DBGridList = new TDataGrid(QStringLiteral("DBGridList"), source, setup.columns, QColor(0xE8, 0xF4, 0xFD), this);
+  DBGridList->setMinimumHeight(220);
+
+  auto* inputs = new QFormLayout;
+  nameBox = makeBox(setup.name, this);
+  inputs->addRow(QString::fromUtf8(setup.name.label), nameBox);
+  if (setup.meaning.objectName != nullptr) {
+    meaningBox = makeBox(setup.meaning, this);
+    inputs->addRow(QString::fromUtf8(setup.meaning.label), meaningBox);
+  }
+  if (list_->hasLevel()) {
+    ComboBoxSL = new QComboBox(this);
+    ComboBoxSL->setObjectName(QStringLiteral("ComboBoxSL"));
+    ComboBoxSL->addItems(levelItems());
+    ComboBoxSL->setCurrentIndex(-1);
+    inputs->addRow(QStringLiteral("Level :"), ComboBoxSL);
+  }
+
+  auto button = [this](const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  ButtonAdd = button("ButtonAdd", "Add");
+  ButtonUpdate = button("ButtonUpdate", "Update");
+  ButtonDelete = button("ButtonDelete", "Delete");
+  ButtonClose = button("ButtonClose", "Close");
+  connect(ButtonAdd, &QPushButton::clicked, this, qvo::command([this] { CmdAddClick(); }));
+  connect(ButtonUpdate, &QPushButton::clicked, this, qvo::command([this] { CmdUpdateClick(); }));
+  connect(ButtonDelete, &QPushButton::clicked, this, qvo::command([this] { CmdDeleteClick(); }));
+  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ButtonAdd);
+  buttons->addWidget(ButtonUpdate);
+  buttons->addWidget(ButtonDelete);
+  buttons->addStretch(1);
+  buttons->addWidget(ButtonClose);
+
+  auto* layout = new QVBoxLayout(this);
+  if (setup.note != nullptr) layout->addWidget(new QLabel(QString::fromUtf8(setup.note), this));
+  layout->addWidget(DBGridList, 1);
+  layout->addLayout(inputs);
+  layout->addLayout(buttons);
+  resize(460, 420);
+
+  data_.setListView(setup.table, this);
+  // The inputs show the list's current row from the start.
+  showListRow(data_.currentListRow(setup.table));
+}
+
+TFormReferenceList::~TFormReferenceList() {
+  if (DataModule1 == &data_) data_.setListView(list_->table(), nullptr);
+}
+
+void TFormReferenceList::showListRow(const ReferenceRow& row) {
+  nameBox->setText(row.key);
+  if (meaningBox) meaningBox->setText(row.meaning);
+  if (ComboBoxSL) ComboBoxSL->setCurrentIndex(row.level - 1);
+}
+
+ReferenceRow TFormReferenceList::values() const {
+  ReferenceRow v;
+  v.key = nameBox->text();
+  if (meaningBox) v.meaning = meaningBox->text();
+  if (ComboBoxSL) v.level = ComboBoxSL->currentIndex() + 1;
+  return v;
+}
+
+void TFormReferenceList::fail(const char* text) {
+  qvo::ShowMessage(QString::fromUtf8(text), QStringLiteral("Quarvo - Error"), qvo::MsgIcon::Critical);
+  nameBox->setFocus();
+}
+
+void TFormReferenceList::refresh() {
+  if (refreshAfterChange) refreshAfterChange();
+}
+
+void TFormReferenceList::CmdAddClick() {
+  const ReferenceRow v = values();
+  if (!list_->complete(v)) return;
+  try {
+    list_->add(v);
+    refresh();
+  } catch (const qvo::DbError&) {
+    fail("Fail ! Value seems to exist !");
+  }
+}
+
+void TFormReferenceList::CmdUpdateClick() {
+  const ReferenceRow v = values();
+  if (list_->isEmpty() || !list_->complete(v)) return;
+  try {
+    list_->update(v);
+    refresh();
+    list_->rereadUsers();
+  } catch (const qvo::DbError&) {
+    fail("Fail ! Value seems to exist !");
+  }
+}
+
+void TFormReferenceList::CmdDeleteClick() {
+  if (list_->isEmpty()) return;
+  try {
+    list_->remove();
+    refresh();
+  } catch (const qvo::DbError&) {
+    fail(deleteFailure_);
+  }
+}

@@ -1,0 +1,38 @@
+#include "protection/formsecretdata.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormSecretData::TFormSecretData(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormSecretData"));
+  setWindowTitle(QStringLiteral("Secret Data for Subject"));
+  MemoSecretData = new QPlainTextEdit(this);
+  MemoSecretData->setObjectName(QStringLiteral("MemoSecretData"));
+  MemoSecretData->setReadOnly(true);
+  MemoSecretData->setTextInteractionFlags(Qt::NoTextInteraction);
+  MemoSecretData->setContextMenuPolicy(Qt::NoContextMenu);
+  MemoSecretData->setUndoRedoEnabled(false);
+  MemoSecretData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoSecretData->setFocusPolicy(Qt::StrongFocus);  // reachable to scroll with the keys
+  ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  ButtonClose->setDefault(true);
+  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ButtonClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MemoSecretData, 1);
+  layout->addLayout(buttons);
+  resize(420, 300);
+}
+
+void TFormSecretData::setSecret(const QString& text) { MemoSecretData->setPlainText(text); }
+
+void TFormSecretData::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  // The window lives for the whole run: the secret does not stay in it.
+  MemoSecretData->clear();
+}

@@ -1,0 +1,56 @@
+// The protection commands of the main window: the password change, the lock,
+// the view levels and the secret data window.
+#include "shell/commands.h"
+
+#include "platform/services.h"
+#include "protection/formpasswordchange.h"
+#include "protection/formsecretdata.h"
+#include "protection/protectioncommands.h"
+#include "protection/viewlevel.h"
+#include "search/searcher.h"
+#include "shell/filtermenus.h"
+#include "shell/formmain.h"
+#include "shell/qvoapp.h"
+
+#include <QSystemTrayIcon>
+
+void ChangePassword() {
+  commandReached(QStringLiteral("ChangePassword"));
+  if (TFormPasswordChange* form = FormMain->app().FormPasswordChange) CmdChangePassword(*form);
+}
+
+void LockQuarvo() {
+  commandReached(QStringLiteral("LockQuarvo"));
+  QvoApp& app = FormMain->app();
+  LockApplication({[&app] {
+                     if (app.TrayIcon) app.TrayIcon->hide();
+                     if (app.FormMain) app.FormMain->hide();
+                   },
+                   [&app] {
+                     if (app.TrayIcon && qvo::desktop().trayAvailable()) app.TrayIcon->show();
+                     app.ShowApplication();
+                   },
+                   [&app] { app.CmdQuitMenuClick(); }, [&app] { return app.terminateRequested(); }});
+}
+
+void ShowSecretData() {
+  commandReached(QStringLiteral("ShowSecretData"));
+  if (TFormSecretData* form = FormMain->app().FormSecretData) CmdShowSecretData(*form);
+}
+
+void SetViewLevel(int level) {
+  commandReached(QStringLiteral("SetViewLevel %1").arg(level));
+  if (qvo::MayEnterViewLevel(ViewLevel, level)) {
+    ViewLevel = level;
+    Searcher->viewLevel = level;
+    Searcher->Execute();
+    FormMain->showViewLevel(level);
+    BuildSpecialKeywordsMenus();
+    BuildCategoriesMenu();
+    BuildOrganismesMenus();
+  } else {
+    // A level item the user chose is checked by the menu itself: the check
+    // goes back to the level in force.
+    FormMain->showViewLevel(ViewLevel);
+  }
+}
