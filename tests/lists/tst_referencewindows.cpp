@@ -7,6 +7,7 @@
 #include "testmain.h"
 
 #include "lists/referencewindows.h"
+#include "shell/filtermenus.h"
 #include "shell/mainmenus.h"
 #include "shell/searchpanel.h"
 #include "shell/subjectpanes.h"
@@ -303,8 +304,9 @@ class ReferenceWindowsTest : public QObject {
     TFormReferenceList* keys = open(QStringLiteral("FormSpecialKeywords"));
     fill(keys, QStringLiteral("receipt"), 3);
     QTest::mouseClick(keys->ButtonAdd, Qt::LeftButton);
-    for (const QMenu* menu : {window().menus()->MenuKeys, window().panes()->PopupMenuSpecKeys,
-                              window().searchPanel()->PopupMenuSearch, static_cast<const QMenu*>(started_->app->MenuTraySearch)})
+    const QList<const QMenu*> menus{window().menus()->MenuKeys, window().panes()->PopupMenuSpecKeys,
+                                    window().searchPanel()->PopupMenuSearch, started_->app->MenuTraySearch};
+    for (const QMenu* menu : menus)
       QVERIFY(values(menu).contains(QStringLiteral("receipt")));
   }
 
@@ -390,6 +392,12 @@ class ReferenceWindowsTest : public QObject {
     f->DBGridList->selectRow(int(keys(f).indexOf(QStringLiteral("Health"))));
     QCOMPARE(f->nameBox->text(), QStringLiteral("Health"));
     QCOMPARE(f->ComboBoxSL->currentText(), QStringLiteral("1 : Private"));
+    // The category menu's statement moving fills the window too, always from
+    // the window's own list.
+    f->nameBox->setText(QStringLiteral("typed over"));
+    BuildCategoriesMenu();
+    QVERIFY(data().liste_cat_sl->RecordCount() > 0);
+    QCOMPARE(f->nameBox->text(), QStringLiteral("Health"));
     // A row whose level is outside 1 to 3 chooses no level.
     data().ADOConnection1.execute(QStringLiteral("update categorie set sl=7 where categorie='Unused';"));
     data().req_liste_categories->Close();

@@ -24,10 +24,10 @@ using namespace qvo;
 namespace {
 
 struct Typed {
-  QString text;
+  QString text = {};
   int importance = -1;  // item index
-  QString place;        // empty: none chosen
-  QString objects;
+  QString place = {};   // empty: none chosen
+  QString objects = {};
 };
 
 }  // namespace
@@ -158,6 +158,7 @@ class TasksTest : public QObject {
     QFETCH(QString, focus);
     search(QStringLiteral("tax"));
     bool stayedOpen = false;
+    QString focused;
     dialogs().answerForm([&](QObject* form) {
       auto* w = qobject_cast<TFormNewTask*>(form);
       w->show();
@@ -166,13 +167,14 @@ class TasksTest : public QObject {
       w->ComboLieu->setCurrentIndex(w->ComboLieu->findText(place));
       w->ButtonOK->click();
       stayedOpen = w->isVisible() && w->result() == 0;
-      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
-                                focus, 2000);
+      QApplication::processEvents();
+      if (QWidget* f = w->focusWidget()) focused = f->objectName();
       w->hide();
       return 0;
     });
     trigger("CmdNewTaskMenu");
     QVERIFY(stayedOpen);
+    QCOMPARE(focused, focus);
     QCOMPARE(dialogs().messageTexts(), QStringList{message});
     QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo"));
     QCOMPARE(sql(QStringLiteral("select count(*) from taches")).toInt(), 0);

@@ -139,7 +139,7 @@ class ProtectionWindowsTest : public QObject {
     QVERIFY(values(window().panes()->PopupMenuSpecKeys).contains(QStringLiteral("hidden key")));
     QVERIFY(values(started_->app->MenuTraySearch).contains(QStringLiteral("hidden key")));
     // "Lock Quarvo" does nothing without a password.
-    menus().findChild<QAction*>(QStringLiteral("CmdLockQVOMenu"))->trigger();
+    window().findChild<QAction*>(QStringLiteral("CmdLockQVOMenu"))->trigger();
     QVERIFY(dialogs().shown().isEmpty());
     QVERIFY(window().isVisible());
     QVERIFY(!started_->app->terminateRequested());
@@ -238,7 +238,7 @@ class ProtectionWindowsTest : public QObject {
   void terminateWhileLockedQuitsAtOnce() {
     start(kPassword);
     answerTerminate();
-    menus().findChild<QAction*>(QStringLiteral("CmdLockQVOMenu"))->trigger();
+    window().findChild<QAction*>(QStringLiteral("CmdLockQVOMenu"))->trigger();
     QCOMPARE(passwordWindowsShown(), 1);
     QVERIFY(started_->app->terminateRequested());
   }
@@ -273,7 +273,7 @@ class ProtectionWindowsTest : public QObject {
       onSecondShow << w->EditCurrentPassword->text() << w->EditNewPassword->text() << w->EditRetypePassword->text();
       return 0;  // Cancel
     });
-    menus().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
+    window().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
     QCOMPARE(dialogs().messageTexts(), QStringList{"New password was not retyped correctly !"});
     const test::Shown box = dialogs().shown().at(1);
     QCOMPARE(box.caption, QStringLiteral("Quarvo"));
@@ -294,7 +294,7 @@ class ProtectionWindowsTest : public QObject {
       w->EditRetypePassword->setText(QStringLiteral("x"));
       return 1;
     });
-    menus().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
+    window().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
     QCOMPARE(dialogs().messageTexts(), QStringList{"Wrong password !"});
     QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo"));
     QCOMPARE(ReadPassword(), before);
@@ -310,7 +310,7 @@ class ProtectionWindowsTest : public QObject {
         w->EditRetypePassword->setText(next);
         return 1;
       });
-      menus().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
+      window().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
     };
     change(QString(), QStringLiteral("fresh one"));
     QVERIFY(dialogs().messageTexts().isEmpty());

@@ -19,10 +19,13 @@ class RelationsTest : public QObject {
   void exec(const QString& sql, const QVariantList& values = {}) { test::exec(db(), sql, values); }
   QStringList column(const QString& sql, const QVariantList& values = {}) { return test::column(db(), sql, values); }
 
-  // A row that uses a reference value: a subject, or a task of subject 1.
+  // A row that uses a reference value: a subject, or a task of subject 1
+  // (each with a text of its own: a subject's tasks differ by their text).
+  int tasks_ = 0;
   void addUser(const QString& table, const QString& usingColumn, const QString& value) {
     if (table == u"taches")
-      exec(QStringLiteral("insert into taches(tache, id_sujet, %1) values ('task', 1, :p1)").arg(usingColumn), {value});
+      exec(QStringLiteral("insert into taches(tache, id_sujet, %1) values (:p1, 1, :p2)").arg(usingColumn),
+           {QStringLiteral("task %1").arg(++tasks_), value});
     else
       exec(QStringLiteral("insert into qvo_data(mots_cles, securite, annee, %1) values ('subject', 3, 2014, :p1)").arg(usingColumn),
            {value});

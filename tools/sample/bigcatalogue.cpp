@@ -416,6 +416,13 @@ QStringList indexStatements(sqlite3* db) {
   return out;
 }
 
+// The name in "CREATE [UNIQUE] INDEX name ON ...".
+QString indexName(const QString& createSql) {
+  const QStringList words = createSql.simplified().split(u' ');
+  const qsizetype at = words.indexOf(QStringLiteral("INDEX"));
+  return at >= 0 && at + 1 < words.size() ? words[at + 1] : QString();
+}
+
 }  // namespace
 
 BigSummary writeBigCatalogue(const BigOptions& options) {
@@ -441,7 +448,7 @@ BigSummary writeBigCatalogue(const BigOptions& options) {
     const QStringList indexes = indexStatements(db);
     exec(db, QStringLiteral("BEGIN;"));
     for (const QString& sql : indexes)
-      exec(db, QStringLiteral("DROP INDEX %1;").arg(sql.section(u' ', 2, 2)));
+      exec(db, QStringLiteral("DROP INDEX %1;").arg(indexName(sql)));
     summary = BigWriter(db, options).run();
     for (const QString& sql : indexes) exec(db, sql + u';');
     if (!root.isEmpty()) {
