@@ -82,9 +82,14 @@ class FakeMountTable : public MountTable {
 class FakeShell : public Shell {
  public:
   QList<QUrl> opened;
+  QStringList started;  // "program|working folder"
   bool result = true;
   bool open(const QUrl& url) override {
     opened << url;
+    return result;
+  }
+  bool start(const QString& program, const QString& workingFolder) override {
+    started << program + u'|' + workingFolder;
     return result;
   }
 };
