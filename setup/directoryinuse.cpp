@@ -101,9 +101,14 @@ DirectoryUseResult IsDirectoryInUse(const QString& dir) {
   if (!processesUsing(folder).isEmpty()) return {DirectoryUse::InUse, {}};
   // Whatever else stops a move (a folder that is a mount point, a parent
   // that cannot be written) shows when the folder is moved and put back.
+  return trialMove(folder, moveFolder);
+}
+
+DirectoryUseResult trialMove(const QString& dir, const std::function<bool(const QString&, const QString&)>& move) {
+  const QString folder = withoutSeparator(dir);
   const QString trial = withSeparator(QFileInfo(folder).absolutePath()) + stampForBackup();
-  if (!moveFolder(folder, trial)) return {DirectoryUse::InUse, {}};
-  if (!moveFolder(trial, folder)) return {DirectoryUse::NotRestored, trial};
+  if (!move(folder, trial)) return {DirectoryUse::InUse, {}};
+  if (!move(trial, folder)) return {DirectoryUse::NotRestored, trial};
   return {DirectoryUse::Free, {}};
 }
 

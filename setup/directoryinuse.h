@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace qvo::setup {
 
@@ -23,6 +24,11 @@ struct DirectoryUseResult {
 // folder, root, program, an open file or a mapped file under it, or when it
 // cannot be moved to a time-stamped name beside it (and back).
 DirectoryUseResult IsDirectoryInUse(const QString& dir);
+
+// The trial move of IsDirectoryInUse with the move given: the folder to a
+// time-stamped name beside it and back. A move back that fails is reported,
+// never taken for "not in use".
+DirectoryUseResult trialMove(const QString& dir, const std::function<bool(const QString&, const QString&)>& move);
 
 // The other processes that have their working folder, root, program, an open
 // file or a mapped file at or under the folder, as far as this user may see.
