@@ -2,12 +2,21 @@
 
 #include "catalogue.h"
 #include "setup/formpages.h"
+#include "setup/formselectpartitions.h"
+#include "setup/formselectyourcbd.h"
+#include "setup/formsetupprogress.h"
+#include "setup/formvolumesummary.h"
 #include "setup/formstart.h"
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
 #include "store/connection.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -144,6 +153,54 @@ QString SetupHarness::drive(const QString& name) {
   QDir().mkpath(path);
   if (!services.mounts->points.contains(path)) services.mounts->points << path;
   return path;
+}
+
+bool SetupHarness::toPartitions() {
+  if (!startToWelcome()) return false;
+  wizard->FormMain->CmdNext->click();
+  wizard->FormEULA->CheckBoxAccept->setChecked(true);
+  wizard->FormEULA->CmdNext->click();
+  wizard->FormSetupType->RadioInstall->setChecked(true);
+  wizard->FormSetupType->CmdNext->click();
+  return wizard->FormSelectPartitions->isVisible();
+}
+
+bool SetupHarness::toExistingBase() {
+  if (!startToWelcome()) return false;
+  wizard->FormMain->CmdNext->click();
+  wizard->FormEULA->CheckBoxAccept->setChecked(true);
+  wizard->FormEULA->CmdNext->click();
+  wizard->FormSetupType->RadioMigrate->setChecked(true);
+  wizard->FormSetupType->CmdNext->click();
+  return wizard->FormSelectYourCBD->isVisible();
+}
+
+namespace {
+void choose(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
+}  // namespace
+
+bool SetupHarness::toSummary(const QString& rwp, const QString& rop, const QString& dbbp, const QString& volume) {
+  setup::TFormSelectPartitions* page = wizard->FormSelectPartitions;
+  page->RefreshDrives();
+  choose(page->DriveRWP, rwp);
+  choose(page->DriveROP, rop);
+  choose(page->DriveDBBP, dbbp);
+  page->CmdNext->click();
+  if (!wizard->FormDefineFirstVolume->isVisible()) return false;
+  wizard->FormDefineFirstVolume->EditVolume->setText(volume);
+  wizard->FormDefineFirstVolume->CmdNext->click();
+  return wizard->FormSetupSummary->isVisible();
+}
+
+void SetupHarness::chooseExistingBase(const QString& cbd) {
+  services.dialogs->answerFolder(cbd);
+  wizard->FormSelectYourCBD->CmdBrowse->click();
+  wizard->FormSelectYourCBD->CmdMigrate->click();
+}
+
+bool SetupHarness::waitForEnd() {
+  return QTest::qWaitFor([&] { return wizard->FormSetupEnd->isVisible(); }, 60000) &&
+         QTest::qWaitFor([&] { return wizard->FormSetupProgress->Worker->isFinished(); }, 10000);
 }
 
 }  // namespace qvo::test

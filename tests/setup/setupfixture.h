@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+class QComboBox;
 #include <memory>
 
 namespace qvo::test {
@@ -58,6 +60,18 @@ struct SetupHarness {
   bool startToWelcome();
   // A folder standing for a drive: a mount point of the test mount table.
   QString drive(const QString& name);
+  // Through the welcome, agreement and setup type pages to the partitions
+  // page (install) or the existing base page (migrate).
+  bool toPartitions();
+  bool toExistingBase();
+  // The partitions chosen (drive folders, folder names), the first volume
+  // given: the summary page shows.
+  bool toSummary(const QString& rwp, const QString& rop, const QString& dbbp, const QString& volume = QStringLiteral("2015"));
+  // An installation is chosen on the existing base page and "Migrate now"
+  // clicked.
+  void chooseExistingBase(const QString& cbd);
+  // Waits for the end window.
+  bool waitForEnd();
 
   QTemporaryDir dir;
   QString setupFolder;

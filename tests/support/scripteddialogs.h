@@ -28,6 +28,7 @@ struct Shown {
   QStringList filters;            // save-file boxes
   bool confirmOverwrite = false;  // save-file boxes
   QString initial = QString();  // the text an input box started with
+  bool onGuiThread = true;      // asked from the GUI thread, as every box must be
 };
 
 class ScriptedDialogs : public Dialogs {
