@@ -61,6 +61,7 @@ class TestWizard : public QObject {
   void programWithoutVersionBlock();
   void migrationRefusedWhileTheFolderIsUsed();
   void migrationNeedsRoom();
+  void migrationFolderIsNeverTakenOver();
   void exitOnEveryPage_data();
   void exitOnEveryPage();
   void endWindowMakesTheShortcutAndStarts_data();
@@ -433,6 +434,26 @@ void TestWizard::migrationNeedsRoom() {
   QCOMPARE(setupState().InstallDir, cbd + QStringLiteral("/Quarvo/"));
   QVERIFY(h.wizard->FormSelectYourCBD->isVisible());
   QCOMPARE(QDir(cbd).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Quarvo"});
+}
+
+void TestWizard::migrationFolderIsNeverTakenOver() {
+  SetupHarness h;
+  const QString cbd = h.drive(QStringLiteral("rwp")) + QStringLiteral("/MyCBD");
+  qvo::test::makeOldInstallation(cbd + u'/');
+  // Folders of the names the next seconds would give the migration folder.
+  const QDateTime now = QDateTime::currentDateTime();
+  QStringList taken{QStringLiteral("Quarvo")};
+  for (int s = 0; s < 30; ++s) {
+    taken << now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss"));
+    QVERIFY(QDir().mkpath(cbd + u'/' + taken.last() + QStringLiteral("/mine")));
+  }
+  taken.sort();
+  QVERIFY(h.toExistingBase());
+  h.chooseExistingBase(cbd);
+  expectMessage(h, QStringLiteral("Your CBD seems to be read only ! \r\nPlease, check your CBD !"));
+  QVERIFY(h.wizard->FormSelectYourCBD->isVisible());
+  QCOMPARE(QDir(cbd).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), taken);
+  QVERIFY(QFileInfo(cbd + u'/' + taken.first() + QStringLiteral("/mine")).isDir());
 }
 
 void TestWizard::exitOnEveryPage_data() {
