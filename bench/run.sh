@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: all of them, or those named.
-# Usage: bench/run.sh [NAME...]     (NAME: fetch, ...; bench_NAME is the program)
+# Usage: bench/run.sh [NAME...]     (NAME: fetch, copy-small, copy-large, scan; bench_NAME is the program)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -9,7 +9,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 fi
 names=("$@")
 if [[ ${#names[@]} -eq 0 ]]; then
-  names=($(sed -n 's/^qvo_add_bench(\([A-Za-z0-9_]*\).*/\1/p' "$root/bench/CMakeLists.txt"))
+  names=($(sed -n 's/^qvo_add_bench(\([A-Za-z0-9_-]*\).*/\1/p' "$root/bench/CMakeLists.txt"))
 fi
 targets=()
 for name in "${names[@]}"; do targets+=("bench_$name"); done

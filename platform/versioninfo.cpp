@@ -70,10 +70,23 @@ QByteArray versionSection(QByteArrayView data, const QString& name) {
   notFound();
 }
 
-QByteArray readProgramFile(const QString& filePath) {
+// Looks at a program file through a mapping of it: only the headers and the
+// version section are read, not the whole program.
+template <typename F>
+auto withProgramFile(const QString& filePath, F use) {
   QFile f(filePath);
   if (!f.open(QIODevice::ReadOnly)) fail(f.errorString());
-  return f.readAll();
+  const qint64 size = f.size();
+  if (uchar* mapped = size > 0 ? f.map(0, size) : nullptr) {
+    struct Unmap {
+      QFile& file;
+      uchar* at;
+      ~Unmap() { file.unmap(at); }
+    } unmap{f, mapped};
+    return use(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
+  }
+  const QByteArray bytes = f.readAll();
+  return use(QByteArrayView(bytes));
 }
 
 struct Block {
@@ -119,11 +132,11 @@ TEXEVersionData versionInfoFromImage(QByteArrayView image) { return textsOf(read
 FixedVersion fixedVersionFromImage(QByteArrayView image) { return readBlock(image, {}).fixed; }
 
 TEXEVersionData ReadVersionInfo(const QString& filePath) {
-  return textsOf(readBlock(readProgramFile(filePath), filePath));
+  return withProgramFile(filePath, [&](QByteArrayView image) { return textsOf(readBlock(image, filePath)); });
 }
 
 FixedVersion ReadFixedVersion(const QString& filePath) {
-  return readBlock(readProgramFile(filePath), filePath).fixed;
+  return withProgramFile(filePath, [&](QByteArrayView image) { return readBlock(image, filePath).fixed; });
 }
 
 QString formatVersionText(const FixedVersion& v) {

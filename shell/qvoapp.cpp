@@ -1,23 +1,32 @@
 #include "shell/qvoapp.h"
 
+#include "maintenance/formarchiveinfos.h"
 #include "platform/dialogs.h"
+#include "platform/processguard.h"
 #include "platform/services.h"
 #include "platform/uncaught.h"
 #include "protection/formpassword.h"
 #include "search/searcher.h"
 #include "shell/appicon.h"
+#include "shell/filtermenus.h"
 #include "shell/firstuse.h"
+#include "shell/formaboutqvo.h"
 #include "shell/formeula.h"
 #include "shell/formmain.h"
 #include "shell/formpathsconfig.h"
+#include "shell/formpatienter.h"
+#include "shell/formshortcuts.h"
+#include "shell/resultsgrid.h"
 #include "wikilinks/formwikis.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
+#include "transfer/formcopieprogress.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
@@ -30,7 +39,18 @@ QvoApp::QvoApp() {
   shutdownReset_ = new QTimer(this);
   shutdownReset_->setSingleShot(true);
   connect(shutdownReset_, &QTimer::timeout, this, [this] { ShutdownPending = false; });
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnding(); });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    // A running process keeps the session alive; the refusal is shown when
+    // the session manager lets the program speak.
+    if (qvo::ProcessGuard::isSet() && !manager.allowsInteraction()) {
+      manager.cancel();
+      return;
+    }
+    if (!SessionEnding()) {
+      manager.release();
+      manager.cancel();
+    }
+  });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     if (DataModule) DataModule->Disconnect();
   });
@@ -38,6 +58,7 @@ QvoApp::QvoApp() {
 
 QvoApp::~QvoApp() {
   delete TrayIcon;
+  delete FormCopieProgress;
   delete FormMain;  // with its child windows
   setPasswordPrompt(nullptr);
   setPasswordTerminateHandler({});
@@ -52,9 +73,11 @@ QvoApp::~QvoApp() {
 }
 
 bool QvoApp::start() {
-  createForms();
+  // The data module's object comes first, so that the windows can show its
+  // statements; its creation handler, the start-up sequence, still runs last.
   DataModule = new TDataModule1;
   DataModule1 = DataModule;
+  createForms();
   // A failure that no command caught leaves no half-written change behind.
   qvo::setUncaughtCleanup([data = QPointer<TDataModule1>(DataModule)] {
     if (data) data->ADOConnection1.rollbackOpenTransaction();
@@ -72,13 +95,25 @@ bool QvoApp::start() {
 void QvoApp::createForms() {
   // Every window is made now, hidden, and lives until the program ends.
   QApplication::setWindowIcon(quarvoIcon());
-  FormMain = new TFormMain(*this);
+  FormMain = new TFormMain(*this, *DataModule);
   ::FormMain = FormMain;
   FormEULA = new TFormEULA(FormMain);
   FormPassword = new TFormPassword;
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormPathsConfig = new TFormPathsConfig(FormMain);
+  ShortCutsForm = new TShortCutsForm(FormMain);
+  // The copy window is a window of its own: it disables the main window
+  // while it is shown, which would disable it too were it a child.
+  FormCopieProgress = new TFormCopieProgress;
+  ::FormCopieProgress = FormCopieProgress;
+  FormPatienter = new TFormPatienter(FormMain);
+  FormPatienter->focusAfterClose = [this] {
+    if (FormMain) FormMain->resultsGrid()->setFocus();
+  };
+  FormArchiveInfos = new TFormArchiveInfos(FormMain);
+  ::FormArchiveInfos = FormArchiveInfos;
+  FormAboutQVO = new TFormAboutQVO(FormMain);
   FormWikis = new TFormWikis(FormMain);
   ::FormWikis = FormWikis;
   createTray();
@@ -88,11 +123,31 @@ void QvoApp::createTray() {
   TrayIcon = new QSystemTrayIcon(quarvoIcon());
   TrayIcon->setToolTip(QStringLiteral("Quarvo"));
   PopupMenuTray = new QMenu;
+  PopupMenuTray->setObjectName(QStringLiteral("PopupMenuTray"));
   MenuTraySearch = PopupMenuTray->addMenu(QStringLiteral("Search"));
+  MenuTraySearch->setObjectName(QStringLiteral("MenuSearch"));
   PopupMenuTray->addSeparator();
-  PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, qvo::command([this] { ShowApplication(); }));
+  QAction* show = PopupMenuTray->addAction(QStringLiteral("Show Quarvo"), this, qvo::command([this] { ShowApplication(); }));
+  show->setObjectName(QStringLiteral("CmdShowTray"));
   PopupMenuTray->addSeparator();
-  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, qvo::command([this] { CmdQuitMenuClick(); }));
+  // The tray's items run the main window's handlers, as its menus do.
+  auto handler = [this](void (TFormMain::*h)()) {
+    return qvo::command([this, h] {
+      if (FormMain) (FormMain->*h)();
+    });
+  };
+  QAction* lock = PopupMenuTray->addAction(QStringLiteral("Lock Quarvo"), this, handler(&TFormMain::CmdLockQVOMenuClick));
+  lock->setObjectName(QStringLiteral("CmdLockQVOTray"));
+  QAction* backup =
+      PopupMenuTray->addAction(QStringLiteral("Backup Quarvo DB..."), this, handler(&TFormMain::CmdQvoBdBackupMenuClick));
+  backup->setObjectName(QStringLiteral("CmdQvoDbBackupTray"));
+  PopupMenuTray->addSeparator();
+  QAction* exit = PopupMenuTray->addAction(QStringLiteral("Exit"), this, qvo::command([this] {
+    if (FormMain)
+      FormMain->CmdQuitMenuClick();
+    else
+      CmdQuitMenuClick();
+  }));
   exit->setObjectName(QStringLiteral("CmdTerminateTray"));
   TrayIcon->setContextMenu(PopupMenuTray);
   connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -151,8 +206,12 @@ bool QvoApp::startupSteps() {
   Searcher = searcher_.get();
   ViewLevel = 3;
   DeepSearch = false;
+  // 15. The special-keyword menus, then the filter menus.
+  BuildAllSearchMenus();
   // 16. The base lights.
   FormMain->ShowBaseLights();
+  // 17. The application title in the About window.
+  FormAboutQVO->LabelName->setText(qvo::applicationTitle());
   // 18. The tray icon.
   if (qvo::desktop().trayAvailable()) TrayIcon->show();
   return true;
@@ -225,6 +284,8 @@ void QvoApp::requestTerminate() {
 }
 
 void QvoApp::CmdQuitMenuClick() {
+  // Leaving now would cut a copy, a scan or an archiving in half.
+  if (!qvo::NoProcessRunning()) return;
   if (DataModule) DataModule->Disconnect();
   if (TrayIcon) TrayIcon->hide();
   requestTerminate();
@@ -249,11 +310,13 @@ bool QvoApp::inTray() const {
   return qvo::desktop().trayAvailable() && TrayIcon != nullptr && TrayIcon->isVisible();
 }
 
-void QvoApp::SessionEnding() {
+bool QvoApp::SessionEnding() {
+  if (!qvo::NoProcessRunning()) return false;
   // The session is ending: closing the main window must end the program. A
   // session that ends closes its programs within moments; one that did not end
   // (a checkpoint, a cancelled logout) leaves the program as it was, hiding to
   // the tray again.
   ShutdownPending = true;
   shutdownReset_->start(shutdownGraceMs);
+  return true;
 }

@@ -12,13 +12,18 @@ class QMenu;
 class QTimer;
 class QSystemTrayIcon;
 class TDataModule1;
+class TFormAboutQVO;
+class TFormArchiveInfos;
+class TFormCopieProgress;
 class TFormEULA;
 class TFormMain;
 class TFormPassword;
 class TFormPathsConfig;
+class TFormPatienter;
 class TFormWikis;
 class TQvoConfig;
 class TSearcher;
+class TShortCutsForm;
 struct TSearchHistory;
 namespace qvo {
 class DbError;
@@ -39,7 +44,8 @@ class QvoApp : public QObject {
   // when it took the abort path or the database could not be opened.
   bool DataModuleCreate();
 
-  // The quit command: close the database and end the program, no question.
+  // The quit command: close the database and end the program, no question;
+  // refused with a message while a process runs.
   void CmdQuitMenuClick();
   // Shows the main window again from the tray.
   void ShowApplication();
@@ -49,8 +55,9 @@ class QvoApp : public QObject {
   bool inTray() const;
 
   bool terminateRequested() const { return terminateRequested_; }
-  // The session manager asks to end the session (logout, shutdown).
-  void SessionEnding();
+  // The session manager asks to end the session (logout, shutdown). False
+  // when the program refuses (a process runs): the session should not end.
+  bool SessionEnding();
   bool ShutdownPending = false;
   // How long ShutdownPending stays set when the session does not end.
   int shutdownGraceMs = 10000;
@@ -64,11 +71,16 @@ class QvoApp : public QObject {
   QPointer<TFormEULA> FormEULA;
   QPointer<TFormPassword> FormPassword;
   QPointer<TFormPathsConfig> FormPathsConfig;
+  QPointer<TShortCutsForm> ShortCutsForm;
+  QPointer<TFormPatienter> FormPatienter;
+  QPointer<TFormAboutQVO> FormAboutQVO;
+  QPointer<TFormCopieProgress> FormCopieProgress;
+  QPointer<TFormArchiveInfos> FormArchiveInfos;
   QPointer<TFormWikis> FormWikis;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
-  QMenu* MenuTraySearch = nullptr;
+  QMenu* MenuTraySearch = nullptr;  // "Search": one entry per special keyword
 
  private:
   void createForms();

@@ -47,6 +47,11 @@ class TQvoConfig {
   qint64 archiveFoldersCount = 0;
   qint64 archiveFilesCount = 0;
   qint64 archiveSize = 0;
+  // The counts of the most recent complete archive scan, the values
+  // UpdateFingerprint is called with.
+  qint64 ScannedFolders = 0;
+  qint64 ScannedFiles = 0;
+  qint64 ScannedSize = 0;
 
  private:
   TDataModule1& data_;

@@ -39,6 +39,10 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
   ds_config = source(Req_config, "ds_config");
   ds_Wikis = source(Wikis, "ds_Wikis");
 
+  Recherche->AfterOpen = [this](qvo::Statement& s) { RechercheAfterOpen(s); };
+  Recherche->AfterScroll = [this](qvo::Statement& s) { RechercheAfterScroll(s); };
+  Recherche->AfterClose = [this](qvo::Statement& s) { RechercheAfterClose(s); };
+
   if (DataModule1 == nullptr) DataModule1 = this;
 }
 
@@ -61,6 +65,18 @@ void TDataModule1::ADOConnection1AfterConnect() {
   for (qvo::Statement* s : {req_volumes, req_liste_categories, req_liste_organismes, req_liste_organismes_to, Conteneurs,
                             Extensions, liste_lieux, special_keywords, ListeAnnees, Wikis})
     s->Open();
+}
+
+void TDataModule1::RechercheAfterOpen(qvo::Statement& statement) {
+  if (resultsView_) resultsView_->resultsOpened(statement.RecordCount());
+}
+
+void TDataModule1::RechercheAfterScroll(qvo::Statement&) {
+  if (resultsView_) resultsView_->currentSubjectChanged();
+}
+
+void TDataModule1::RechercheAfterClose(qvo::Statement&) {
+  if (resultsView_) resultsView_->resultsClosed();
 }
 
 qvo::Statement* TDataModule1::statement(const QString& name) const {

@@ -11,6 +11,19 @@
 #include <functional>
 #include <vector>
 
+// The window that shows the search results, as the handlers of Recherche
+// reach it: the data module knows no widget.
+class SearchResultsView {
+ public:
+  virtual ~SearchResultsView() = default;
+  // Recherche was opened with this many rows.
+  virtual void resultsOpened(int count) = 0;
+  // The current subject changed (the first row after opening included).
+  virtual void currentSubjectChanged() = 0;
+  // Recherche was closed.
+  virtual void resultsClosed() = 0;
+};
+
 class TDataModule1 : public QObject {
   Q_OBJECT
  public:
@@ -27,6 +40,12 @@ class TDataModule1 : public QObject {
 
   // Opens the reference statements, in the order the windows expect them.
   void ADOConnection1AfterConnect();
+
+  // The handlers of Recherche: they pass each event to the results view.
+  void RechercheAfterOpen(qvo::Statement& statement);
+  void RechercheAfterScroll(qvo::Statement& statement);
+  void RechercheAfterClose(qvo::Statement& statement);
+  void setResultsView(SearchResultsView* view) { resultsView_ = view; }
 
   // The statement with the given component name; nullptr when there is none.
   qvo::Statement* statement(const QString& name) const;
@@ -57,6 +76,7 @@ class TDataModule1 : public QObject {
 
  private:
   std::vector<qvo::Statement*> statements_;
+  SearchResultsView* resultsView_ = nullptr;
 };
 
 // The program's data module while it exists.

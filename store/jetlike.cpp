@@ -234,6 +234,9 @@ struct PreparedPattern {
   std::string escapeSource;
   bool escapeOk = true;
   bool ascii = false;
+  // Made of "%" alone: any text matches, without reading it (the search
+  // passes "%" for every keyword it does not use).
+  bool anything = false;
   AsciiPattern asciiForm;
   bool charactersReady = false;
   bool charactersOk = false;
@@ -241,6 +244,8 @@ struct PreparedPattern {
 
   PreparedPattern(std::string_view pattern, std::string_view escape) : source(pattern), escapeSource(escape) {
     ascii = isAscii(pattern) && isAscii(escape);
+    anything = escape.empty() && !pattern.empty() &&
+               std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '%'; });
     if (!ascii) return;
     asciiForm.folded.resize(pattern.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) asciiForm.folded[i] = char(kLower[(unsigned char)pattern[i]]);
@@ -269,6 +274,7 @@ struct PreparedPattern {
     return escapeOk;
   }
   bool matches(std::string_view text) {
+    if (anything) return true;
     if (ascii && isAscii(text))
       return wildcardMatch(asciiForm, AsciiText{reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     const CharacterPattern* p = characters();

@@ -1,6 +1,7 @@
 #include "store/resultset.h"
 
 #include "platform/bigblocks.h"
+#include "store/collation.h"
 #include "store/dberror.h"
 #include "store/dblock.h"
 
@@ -242,5 +243,56 @@ QVariant ResultSet::value(int row, int col) const {
   }
 }
 
+namespace {
+
+// One field of one row, as it sorts.
+struct SortValue {
+  int rank;  // NULL, number, text, blob
+  double number;
+  QString text;
+};
+
+int compareValues(const SortValue& a, const SortValue& b) {
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  if (a.rank == 1) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  if (a.rank == 2) return compareCatalogueText(a.text, b.text);
+  if (a.rank == 3) return a.text.compare(b.text);
+  return 0;
+}
+
+}  // namespace
+
+void ResultSet::sortRows(const std::vector<SortKey>& keys) {
+  const std::size_t n = rows_.size();
+  if (keys.empty() || n < 2) return;
+  // Each field is read once; the comparisons then work on the values.
+  std::vector<std::vector<SortValue>> values(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    std::vector<SortValue>& column = values[k];
+    column.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      SortValue& v = column[r];
+      switch (tag(int(r), keys[k].column)) {
+        case Null: v.rank = 0; break;
+        case Integer: v.rank = 1; v.number = double(integer(int(r), keys[k].column)); break;
+        case Real: v.rank = 1; v.number = real(int(r), keys[k].column); break;
+        case Text: v.rank = 2; v.text = text(int(r), keys[k].column); break;
+        case Blob: v.rank = 3; v.text = text(int(r), keys[k].column); break;
+      }
+    }
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t r = 0; r < n; ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const int c = compareValues(values[k][a], values[k][b]);
+      if (c != 0) return keys[k].descending ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  std::vector<const char*> sorted(n);
+  for (std::size_t r = 0; r < n; ++r) sorted[r] = rows_[order[r]];
+  rows_ = std::move(sorted);
+}
 
 }  // namespace qvo

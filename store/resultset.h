@@ -26,6 +26,15 @@ class ResultSet {
   void fetchAll(sqlite3_stmt* stmt);
   void clear();
 
+  // Puts the kept rows in a new order, without reading the database again:
+  // by each key in turn, NULL before numbers before texts, numbers by value,
+  // texts in the catalogue's order; rows that compare equal keep their order.
+  struct SortKey {
+    int column;
+    bool descending;
+  };
+  void sortRows(const std::vector<SortKey>& keys);
+
   int rowCount() const { return int(rows_.size()); }
   int columnCount() const { return int(names_.size()); }
   const QString& columnName(int col) const { return names_[std::size_t(col)]; }

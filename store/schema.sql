@@ -100,6 +100,9 @@ CREATE INDEX qvo_data_organisme ON qvo_data (organisme);
 CREATE INDEX qvo_data_organisme_to ON qvo_data (organisme_to);
 CREATE INDEX qvo_data_code_conteneur ON qvo_data (code_conteneur);
 CREATE INDEX qvo_data_wiki_name ON qvo_data (wiki_name);
+-- The year menu lists every year of the subjects at each start: read from
+-- this index, not from every row.
+CREATE INDEX qvo_data_annee ON qvo_data (annee);
 
 CREATE TABLE config (
   N INTEGER NOT NULL PRIMARY KEY CHECK (N = 1),

@@ -291,6 +291,32 @@ void Statement::Next() { moveTo(current_ + 1); }
 void Statement::Prior() { moveTo(current_ - 1); }
 void Statement::SetRecNo(int recNo) { moveTo(recNo - 1); }
 
+void Statement::Sort(const QString& sortText) {
+  if (!active_) throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+  std::vector<ResultSet::SortKey> keys;
+  for (const QString& part : sortText.split(u',', Qt::SkipEmptyParts)) {
+    const QStringList words = part.simplified().split(u' ');
+    if (words.isEmpty() || words[0].isEmpty()) continue;
+    const QString direction = words.size() == 2 ? words[1].toUpper() : QStringLiteral("ASC");
+    if (words.size() > 2 || (direction != u"ASC" && direction != u"DESC"))
+      throw DbError(QStringLiteral("%1: Invalid sort order '%2'").arg(objectName(), part.trimmed()));
+    const bool descending = direction == u"DESC";
+    const int col = rows_.columnIndex(words[0]);
+    if (col < 0) throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), words[0]));
+    keys.push_back({col, descending});
+  }
+  if (keys.empty()) return;
+  rows_.sortRows(keys);
+  current_ = 0;
+  bof_ = true;
+  eof_ = rows_.rowCount() == 0;
+  emit reordered();
+  if (!IsEmpty()) {
+    emit scrolled(RecNo());
+    if (AfterScroll) AfterScroll(*this);
+  }
+}
+
 Field Statement::FieldByName(const QString& name) const {
   const int col = active_ ? rows_.columnIndex(name) : -1;
   if (col < 0) throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));

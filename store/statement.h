@@ -94,6 +94,13 @@ class Statement : public QObject {
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
 
+  // Puts the fetched rows in the order of a sort text, field names each
+  // followed by an optional ASC or DESC and joined by commas
+  // ("volume DESC,num_ordre DESC"); no new query is run. The first row then
+  // becomes current. An empty text leaves the order as it is. Throws DbError
+  // for a closed statement or a field it does not have.
+  void Sort(const QString& sortText);
+
   Field FieldByName(const QString& name) const;
   int FieldCount() const { return active_ ? rows_.columnCount() : 0; }
   QString FieldName(int i) const { return rows_.columnName(i); }
@@ -107,6 +114,8 @@ class Statement : public QObject {
   void opened();
   void closed();
   void scrolled(int recNo);
+  // The rows were put in a new order (Sort).
+  void reordered();
 
  private:
   struct Handle;

@@ -6,8 +6,12 @@ namespace qvo {
 
 StatementModel::StatementModel(Statement* statement, QObject* parent)
     : QAbstractTableModel(parent), statement_(statement) {
-  // Opening and closing replace every row, so the views start over.
+  // Opening, closing and sorting replace every row, so the views start over.
   connect(statement_, &Statement::opened, this, [this] {
+    beginResetModel();
+    endResetModel();
+  });
+  connect(statement_, &Statement::reordered, this, [this] {
     beginResetModel();
     endResetModel();
   });

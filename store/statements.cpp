@@ -294,8 +294,14 @@ std::vector<StatementDef> makeStatements() {
          "volumes),volume) like :vvolume and id<>:vid order by mots_cles,annee;",
        {{"vmots_cles", U}, {"vannee", U}, {"vvolume", U}, {"vid", U}},
        S},
+      // Every year of the subjects, newest first (and NULL last, as "group by
+      // annee order by annee desc" gives them), found by stepping down the
+      // year index from year to year rather than reading every row.
       {"ListeAnnees",
-         "select annee from qvo_data group by annee order by annee desc;",
+         "with recursive years(annee) as (select max(annee) from qvo_data union all select (select "
+         "max(annee) from qvo_data where annee < years.annee) from years where years.annee is not "
+         "null) select annee from (select annee from years where annee is not null union all select "
+         "null where exists (select 1 from qvo_data where annee is null)) order by annee desc;",
        {},
        S},
       {"req_liste_organismes_to",

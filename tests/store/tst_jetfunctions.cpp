@@ -154,6 +154,9 @@ class JetFunctionsTest : public QObject {
     QTest::newRow("anchored start") << t("abc") << t("b%") << "no";
     QTest::newRow("everything") << t("abc") << t("%") << "yes";
     QTest::newRow("empty by everything") << t("") << t("%") << "yes";
+    QTest::newRow("several percents, accented text") << t("école d'été") << t("%%%") << "yes";
+    QTest::newRow("several percents, empty text") << t("") << t("%%") << "yes";
+    QTest::newRow("several percents, NULL text") << null << t("%%") << "NULL";
     QTest::newRow("empty by one character") << t("") << t("_") << "no";
     QTest::newRow("needs backtracking") << t("mississippi") << t("%iss%ipp%") << "yes";
     QTest::newRow("backtracking fails") << t("mississippi") << t("%iss%ipx%") << "no";
@@ -204,6 +207,8 @@ class JetFunctionsTest : public QObject {
     QTest::newRow("accented escape, matched") << u8("x%") << u8("xé%") << u8("É") << "yes";
     QTest::newRow("escape alone at the end") << u8("a!") << u8("a!") << u8("!") << "no";
     QTest::newRow("escaped escape") << u8("a!") << u8("a!!") << u8("!") << "yes";
+    QTest::newRow("percent escaping itself") << u8("x") << u8("%%") << u8("%") << "no";
+    QTest::newRow("percent escaping itself, matched") << u8("%") << u8("%%") << u8("%") << "yes";
     QTest::newRow("escape of two characters") << "a" << "a" << "ab" << "error";
     QTest::newRow("empty escape") << "a" << "a" << "" << "error";
   }

@@ -66,13 +66,16 @@ struct Derived {
 
 // The parameters of a statement text as the database engine would see them:
 // with colon names, every ":name" in order; with bare names, every identifier
-// that is neither a keyword, a table, a column, an alias, a function nor a
-// qualifier, in order of first appearance.
+// that is neither a keyword, a table, a column, an alias, a common table, a
+// function nor a qualifier, in order of first appearance.
 Derived deriveParameters(const QString& text, const QSet<QString>& schemaNames) {
   const QList<Token> t = tokenize(text);
   QSet<QString> aliases;
+  // Names given by "as", and the names of common tables ("with recursive years(...)").
   for (qsizetype k = 1; k < t.size(); ++k)
-    if (t[k].kind == Token::Name && t[k - 1].kind == Token::Name && t[k - 1].text.compare(u"as", Qt::CaseInsensitive) == 0)
+    if (t[k].kind == Token::Name && t[k - 1].kind == Token::Name &&
+        (t[k - 1].text.compare(u"as", Qt::CaseInsensitive) == 0 || t[k - 1].text.compare(u"with", Qt::CaseInsensitive) == 0 ||
+         t[k - 1].text.compare(u"recursive", Qt::CaseInsensitive) == 0))
       aliases.insert(t[k].text.toLower());
   Derived d;
   for (qsizetype k = 0; k < t.size(); ++k) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -44,7 +45,11 @@ bool dropRootPrivileges() {
   const passwd* nobody = getpwnam("nobody");
   const uid_t uid = nobody ? nobody->pw_uid : 65534;
   const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() == uid;
+  if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() != uid) return false;
+  // A process that changed its user loses the reading of its own /proc
+  // entries (its open files among them); it is still the same test.
+  prctl(PR_SET_DUMPABLE, 1);
+  return true;
 }
 
 void TempCatalogue::execute(const QString& sql) const {

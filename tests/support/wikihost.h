@@ -5,6 +5,8 @@
 // under Programs/WikidPad a small script that writes down how it was started.
 #pragma once
 
+#include "trees.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -63,7 +65,6 @@ void giveToUnprivileged(const QString& path);
 
 // The bytes of a file; "<missing>" when it cannot be read.
 QByteArray fileBytes(const QString& path);
-void writeFile(const QString& path, const QByteArray& bytes);
 // Every entry below a folder, relative, folders ending with "/", with the
 // bytes of each file: a picture of a tree to compare before and after.
 QStringList treePicture(const QString& folder);

@@ -367,8 +367,13 @@ class SampleTest : public QObject {
     QCOMPARE(number(db, QStringLiteral("select count(*) from qvo_data where source = 'File' and detail_contenu <> ''")), 0);
     QVERIFY(number(db, QStringLiteral("select count(*) from qvo_data where detail_contenu = ''")) > 1000);
     QVERIFY(number(db, QStringLiteral("select count(*) from qvo_data where securite = 3")) > 4500);
-    QCOMPARE(number(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' and tbl_name in "
-                                       "('qvo_data', 'taches') and sql is not null")), 8);
+    // Every index of the shipped catalogue is there again after the bulk write.
+    const QString indexes = QStringLiteral("select count(*) from sqlite_master where type = 'index' and tbl_name in "
+                                           "('qvo_data', 'taches') and sql is not null");
+    Connection shipped;
+    shipped.open(catalogueSettings(QStringLiteral(QVO_SHIPPED_DB_PATH)));
+    QCOMPARE(number(db, indexes), number(shipped, indexes));
+    QVERIFY(number(db, indexes) >= 8);
     const QString bases = QFileInfo(options.bases).canonicalFilePath();
     QCOMPARE(one(db, QStringLiteral("select base_path, archive_path from config")),
              bases + QStringLiteral("/common\x1f") + bases + QStringLiteral("/archive"));

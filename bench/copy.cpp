@@ -1,0 +1,234 @@
+// bench_copy-small, bench_copy-large, bench_scan [--runs N]: the copy engine,
+// the integrity check and the archive scan next to the system's own tools on
+// the same trees, measured side by side in one run (median of alternating
+// runs). The engine runs as a process does, with its window (offscreen
+// unless a display is named), the GUI event loop serving its steps.
+//
+//   copy-small: 50,000 files of 1 to 8 KiB in 2,000 folders, engine vs cp -a
+//   copy-large: 8 files of 128 MiB, engine vs cp -a
+//   scan:       the small tree; the integrity check (source and copy) vs
+//               du -sb on both, the archive scan vs du -sb
+#include "maintenance/archiveinfos.h"
+#include "maintenance/formarchiveinfos.h"
+#include "platform/filetree.h"
+#include "platform/processguard.h"
+#include "transfer/copychecker.h"
+#include "transfer/copyengine.h"
+#include "transfer/formcopieprogress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "bench: %s\n", what);
+  std::exit(1);
+}
+
+// Runs a tool with its output thrown away; milliseconds.
+double runTool(const QStringList& command) {
+  std::vector<QByteArray> args;
+  for (const QString& a : command) args.push_back(QFile::encodeName(a));
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) fail("cannot start a tool");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = msSince(start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(argv[0]);
+  return ms;
+}
+
+// Runs body as a long process of the program and waits for its end with the
+// event loop running; milliseconds.
+double runProcess(std::function<void()> body) {
+  const auto start = Clock::now();
+  if (!qvo::StartProcess(std::move(body))) fail("a process was already running");
+  while (qvo::ProcessGuard::isSet()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return msSince(start);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) fail("cannot write the tree");
+}
+
+// 40 folders of 49 sub-folders each (2,000 folders), 25 files of 1 to 8 KiB
+// in each (50,000 files).
+void makeSmallTree(const QString& root) {
+  QRandomGenerator rng(8);
+  QByteArray pool(8192, Qt::Uninitialized);
+  for (char& c : pool) c = char(rng.bounded(256));
+  int made = 0;
+  for (int top = 0; top < 40; ++top) {
+    for (int sub = 0; sub < 50; ++sub) {
+      const QString folder = sub == 0 ? QStringLiteral("%1/%2").arg(root).arg(1000 + top)
+                                      : QStringLiteral("%1/%2/%2-%3").arg(root).arg(1000 + top).arg(sub, 2, 10, QLatin1Char('0'));
+      if (!QDir().mkpath(folder)) fail("cannot make the tree");
+      for (int f = 0; f < 25; ++f, ++made)
+        writeFile(QStringLiteral("%1/document %2.pdf").arg(folder).arg(made), pool.left(1024 + rng.bounded(7 * 1024 + 1)));
+    }
+  }
+}
+
+void makeLargeTree(const QString& root) {
+  QRandomGenerator rng(128);
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  for (char& c : block) c = char(rng.bounded(256));
+  if (!QDir().mkpath(root)) fail("cannot make the tree");
+  for (int f = 0; f < 8; ++f) {
+    QFile file(QStringLiteral("%1/scan %2.iso").arg(root).arg(f));
+    if (!file.open(QIODevice::WriteOnly)) fail("cannot write the tree");
+    for (int mb = 0; mb < 128; ++mb) {
+      block[mb] = char(f);
+      if (file.write(block) != block.size()) fail("cannot write the tree");
+    }
+  }
+}
+
+void removeTree(const QString& path) {
+  if (QFile::exists(path) && !qvo::removeTree(QFile::encodeName(path))) fail("cannot remove a copy");
+}
+
+qvo::TreeCount countOf(const QString& root) {
+  qvo::TreeCount c;
+  qvo::countTree(QFile::encodeName(root), c);
+  return c;
+}
+
+int benchCopy(const char* name, const QString& work, bool small, int runs) {
+  const QString src = work + "/source";
+  const QString ours = work + "/quarvo-copy";
+  const QString theirs = work + "/cp-copy";
+  small ? makeSmallTree(src) : makeLargeTree(src);
+  const qvo::TreeCount source = countOf(src);
+  std::printf("%s: %lld folders, %lld files, %lld bytes\n", name, (long long)source.folders, (long long)source.files,
+              (long long)source.bytes);
+  TFormCopieProgress window;
+  std::vector<double> q, c;
+  for (int run = 0; run < runs; ++run) {
+    removeTree(ours);
+    removeTree(theirs);
+    std::atomic<int> result{-1};
+    auto runOurs = [&] {
+      ::sync();
+      q.push_back(runProcess([&] {
+        result = qvo::RunCopyEngine({{src}, {ours}, {}, {}, QStringLiteral("Quarvo Importer"), false});
+      }));
+    };
+    auto runTheirs = [&] {
+      ::sync();
+      c.push_back(runTool({"cp", "-a", src, theirs}));
+    };
+    // Each goes first in turn: the disk's write-back of one copy must not
+    // weigh on the same side every time.
+    if (run % 2 == 0) {
+      runOurs();
+      runTheirs();
+    } else {
+      runTheirs();
+      runOurs();
+    }
+    const qvo::TreeCount copied = countOf(ours);
+    if (result != 0 || copied.files != source.files || copied.bytes != source.bytes || copied.folders != source.folders)
+      fail("the engine's copy differs from the source");
+    std::printf("  run %d: quarvo %.1f ms, cp -a %.1f ms\n", run + 1, q.back(), c.back());
+  }
+  removeTree(ours);
+  removeTree(theirs);
+  const double mq = median(q), mc = median(c);
+  std::printf("RESULT %s ratio=%.2f quarvo_ms=%.1f cp_ms=%.1f\n", name, mq / mc, mq, mc);
+  return 0;
+}
+
+int benchScan(const QString& work, int runs) {
+  const QString src = work + "/source";
+  const QString copy = work + "/copy";
+  makeSmallTree(src);
+  if (runTool({"cp", "-a", src, copy}) < 0) fail("cp");
+  TFormCopieProgress window;
+  TFormArchiveInfos archiveWindow;
+  std::vector<double> check, du2, scan, du1;
+  for (int run = 0; run < runs; ++run) {
+    window.initWindow(QStringLiteral("Quarvo Archiver"), 1);
+    std::atomic<int> checked{-1}, scanned{-1};
+    check.push_back(runProcess([&] {
+      TCopyChecker checker;
+      checker.SourcePath = src;
+      checker.TargetPath = copy;
+      checker.start();
+      checker.wait();
+      checked = checker.ReturnValue();
+    }));
+    du2.push_back(runTool({"du", "-sb", src, copy}));
+    scan.push_back(runProcess([&] {
+      TArchiveInfos scanner(src);
+      scanner.start();
+      scanner.wait();
+      scanned = scanner.ReturnValue();
+    }));
+    du1.push_back(runTool({"du", "-sb", src}));
+    if (checked != 0 || scanned != 0) fail("the check or the scan failed");
+    std::printf("  run %d: check %.1f ms, du -sb (both) %.1f ms; archive scan %.1f ms, du -sb %.1f ms\n", run + 1,
+                check.back(), du2.back(), scan.back(), du1.back());
+  }
+  const double rc = median(check) / median(du2), rs = median(scan) / median(du1);
+  std::printf("RESULT scan ratio=%.2f check_ratio=%.2f check_ms=%.1f du_both_ms=%.1f archive_ratio=%.2f "
+              "archive_ms=%.1f du_ms=%.1f\n",
+              std::max(rc, rs), rc, median(check), median(du2), rs, median(scan), median(du1));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QByteArray name = QVO_BENCH_NAME;
+  // The large copy is the quickest and the one the disk's write-back shakes most.
+  int runs = name == "copy-large" ? 9 : 5;
+  const QStringList args = app.arguments();
+  for (qsizetype i = 1; i + 1 < args.size(); ++i)
+    if (args[i] == u"--runs") runs = std::max(1, args[i + 1].toInt());
+  // The trees live on the disk that holds the temporary folder (QVO_BENCH_DIR
+  // names another).
+  const QString base = qEnvironmentVariable("QVO_BENCH_DIR", QDir::tempPath());
+  QTemporaryDir work(base + "/quarvo-bench-XXXXXX");
+  if (!work.isValid()) fail("cannot make the work folder");
+  if (name == "scan") return benchScan(work.path(), runs);
+  return benchCopy(name.constData(), work.path(), name == "copy-small", runs);
+}

@@ -1,0 +1,353 @@
+#include "platform/filetree.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvo {
+
+namespace {
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The kind of an entry from its mode; false for special files.
+bool kindOfMode(mode_t mode, EntryKind& kind) {
+  if (S_ISREG(mode)) kind = EntryKind::File;
+  else if (S_ISLNK(mode)) kind = EntryKind::Link;
+  else if (S_ISDIR(mode)) kind = EntryKind::Folder;
+  else return false;
+  return true;
+}
+
+QByteArray withSlash(const QByteArray& folder) {
+  return folder.endsWith('/') ? folder : folder + '/';
+}
+
+}  // namespace
+
+bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries, FollowRoot follow, EntrySizes sizes) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow == FollowRoot::No ? O_NOFOLLOW : 0);
+  const int fd = openRetrying(folder.constData(), flags);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) {
+      ok = errno == 0;
+      break;
+    }
+    if (isDotOrDotDot(e->d_name)) continue;
+    FolderEntry entry{QByteArray(e->d_name), EntryKind::File, 0};
+    bool known = true;
+    switch (e->d_type) {
+      case DT_REG: entry.kind = EntryKind::File; break;
+      case DT_LNK: entry.kind = EntryKind::Link; break;
+      case DT_DIR: entry.kind = EntryKind::Folder; break;
+      case DT_UNKNOWN: known = false; break;
+      default: continue;  // FIFOs, sockets, devices
+    }
+    if (!known || (sizes == EntrySizes::Read && entry.kind != EntryKind::Folder)) {
+      struct stat st;
+      if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone since it was read
+        ok = false;
+        continue;
+      }
+      if (!kindOfMode(st.st_mode, entry.kind)) continue;
+      if (entry.kind != EntryKind::Folder) entry.size = st.st_size;
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  return ok;
+}
+
+bool isFolder(const QByteArray& path) {
+  struct stat st;
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+void countFolder(const QByteArray& folder, FollowRoot follow, TreeCount& count) {
+  std::vector<FolderEntry> entries;
+  if (!listFolder(folder, entries, follow, EntrySizes::Read)) count.unreadable.push_back(folder);
+  std::vector<QByteArray> subFolders;
+  for (const FolderEntry& e : entries) {
+    if (e.kind == EntryKind::Folder) {
+      subFolders.push_back(folder + e.name + '/');
+    } else {
+      ++count.files;
+      count.bytes += e.size;
+    }
+  }
+  entries.clear();
+  entries.shrink_to_fit();
+  for (const QByteArray& sub : subFolders) {
+    ++count.folders;
+    countFolder(sub, FollowRoot::No, count);
+  }
+}
+
+}  // namespace
+
+void countTree(const QByteArray& root, TreeCount& count) {
+  struct stat st;
+  if (::stat(root.constData(), &st) != 0 && errno == ENOENT) return;
+  countFolder(withSlash(root), FollowRoot::Yes, count);
+}
+
+bool makeFolderPath(const QByteArray& path) {
+  if (path.isEmpty()) return false;
+  if (isFolder(path)) return true;
+  for (qsizetype at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path.at(at) != '/') continue;
+    if (path.at(at - 1) == '/') continue;  // doubled separators
+    const QByteArray part = path.left(at);
+    if (::mkdir(part.constData(), 0755) != 0 && !isFolder(part)) return false;
+  }
+  return isFolder(path);
+}
+
+bool makeFolder(const QByteArray& path) {
+  if (::mkdir(path.constData(), 0755) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st;
+  return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// Moves the data from one descriptor to the other: in the kernel where it
+// can, through a buffer where it cannot.
+bool copyData(int in, int out, int& error) {
+  constexpr size_t kChunk = size_t(1) << 30;
+  bool range = true;
+  bool send = true;
+  for (;;) {
+    ssize_t n;
+    if (range) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                    errno == EBADF)) {
+        range = false;
+        continue;
+      }
+    } else if (send) {
+      n = ::sendfile(out, in, nullptr, kChunk);
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+        send = false;
+        continue;
+      }
+    } else {
+      char buffer[128 * 1024];
+      n = ::read(in, buffer, sizeof buffer);
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          error = errno;
+          return false;
+        }
+        done += w;
+      }
+    }
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+  }
+}
+
+bool copyLink(const QByteArray& source, const QByteArray& target, int& error) {
+  struct stat st;
+  if (::lstat(source.constData(), &st) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISLNK(st.st_mode)) {
+    error = ELOOP;
+    return false;
+  }
+  QByteArray to(PATH_MAX, Qt::Uninitialized);
+  const ssize_t n = ::readlink(source.constData(), to.data(), size_t(to.size()));
+  if (n < 0 || n >= to.size()) {
+    error = n < 0 ? errno : ENAMETOOLONG;
+    return false;
+  }
+  to.truncate(n);
+  if (::symlink(to.constData(), target.constData()) != 0) {
+    error = errno;
+    return false;
+  }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
+  return true;
+}
+
+}  // namespace
+
+bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode) {
+  int error = 0;
+  auto failed = [&](int e) {
+    if (errorCode) *errorCode = e;
+    return false;
+  };
+  // Never blocks on a FIFO that took the place of a file, never follows a link.
+  const int in = openRetrying(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) {
+    if (errno == ELOOP) return copyLink(source, target, error) || failed(error);
+    return failed(errno);
+  }
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    error = errno;
+    ::close(in);
+    return failed(error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // A folder or a special file took the name since it was listed.
+    ::close(in);
+    return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  }
+  const int out = openRetrying(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) {
+    error = errno;
+    ::close(in);
+    return failed(error);
+  }
+  bool ok = copyData(in, out, error);
+  if (ok) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+  }
+  // Some file systems report a full disk only when the file is closed.
+  if (::close(out) != 0 && ok && errno != EINTR) {
+    ok = false;
+    error = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    // The partial copy was made by us a moment ago: it goes, so that no
+    // half file is ever taken for the copy.
+    ::unlink(target.constData());
+    return failed(error);
+  }
+  return true;
+}
+
+namespace {
+
+// The mount a folder belongs to: a folder of another mount is never entered,
+// even one of the same device (a bind mount).
+bool sameMount(int dirFd, const char* name, const struct stat& st, dev_t device, quint64 mountId, bool haveMountId) {
+  if (st.st_dev != device) return false;
+#ifdef STATX_MNT_ID
+  if (haveMountId) {
+    struct statx sx;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) != 0) return false;
+    if ((sx.stx_mask & STATX_MNT_ID) && sx.stx_mnt_id != mountId) return false;
+  }
+#endif
+  return true;
+}
+
+// Empties the folder open on fd and closes fd. False when anything stays.
+bool removeContents(int fd, dev_t device, quint64 mountId, bool haveMountId) {
+  // A write-protected folder of the user's own (copied from a read-only
+  // disk) is going with everything in it: its entries may be removed.
+  struct stat own;
+  if (::fstat(fd, &own) == 0 && own.st_uid == ::geteuid() && (own.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(fd, (own.st_mode & 07777) | S_IRWXU);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  // All names first: a folder changed while it is read may skip entries.
+  std::vector<QByteArray> names;
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) {
+      ok = errno == 0;
+      break;
+    }
+    if (!isDotOrDotDot(e->d_name)) names.emplace_back(e->d_name);
+  }
+  const int at = ::dirfd(dir);
+  for (const QByteArray& name : names) {
+    struct stat st;
+    if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) ok = false;
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      if (::unlinkat(at, name.constData(), 0) != 0 && errno != ENOENT) ok = false;
+      continue;
+    }
+    if (!sameMount(at, name.constData(), st, device, mountId, haveMountId)) {
+      ok = false;  // another file system: left whole
+      continue;
+    }
+    int sub;
+    do {
+      sub = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (sub < 0 && errno == EINTR);
+    if (sub < 0 || !removeContents(sub, device, mountId, haveMountId) ||
+        ::unlinkat(at, name.constData(), AT_REMOVEDIR) != 0)
+      ok = false;
+  }
+  ::closedir(dir);
+  return ok;
+}
+
+}  // namespace
+
+bool removeTree(const QByteArray& path) {
+  if (path.isEmpty()) return false;
+  QByteArray p = path;
+  while (p.size() > 1 && p.endsWith('/')) p.chop(1);
+  struct stat st;
+  if (::lstat(p.constData(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return ::unlink(p.constData()) == 0;
+  quint64 mountId = 0;
+  bool haveMountId = false;
+#ifdef STATX_MNT_ID
+  struct statx sx;
+  if (::statx(AT_FDCWD, p.constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID)) {
+    mountId = sx.stx_mnt_id;
+    haveMountId = true;
+  }
+#endif
+  const int fd = openRetrying(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!removeContents(fd, st.st_dev, mountId, haveMountId)) return false;
+  return ::rmdir(p.constData()) == 0;
+}
+
+}  // namespace qvo

@@ -1,0 +1,73 @@
+// Folder trees as the copy engine, the integrity check and the scans see them.
+// The listing rule: every file of a folder, hidden and read-only ones
+// included, and every sub-folder, hidden ones included. Special files (FIFOs,
+// sockets, devices) are never listed, copied or counted. A symbolic link is
+// one entry, a file of its own: it is never followed and never entered.
+// Paths are the system's bytes, so a name that is not valid UTF-8 is still
+// found, copied and deleted exactly.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <vector>
+
+namespace qvo {
+
+enum class EntryKind { File, Link, Folder };
+
+struct FolderEntry {
+  QByteArray name;
+  EntryKind kind;
+  qint64 size = 0;  // files and links only, when asked for
+};
+
+enum class EntrySizes { Skip, Read };
+
+// Lists a folder's entries in the order the file system returns them, ".",
+// ".." and special files left out. The folder itself is followed when it is a
+// link only if followRoot says so. False when it cannot be opened or read to
+// its end (entries read so far stay in the list).
+enum class FollowRoot { No, Yes };
+[[nodiscard]] bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries,
+                              FollowRoot follow = FollowRoot::No, EntrySizes sizes = EntrySizes::Skip);
+
+// True when the path is an existing folder, a link to one included.
+[[nodiscard]] bool isFolder(const QByteArray& path);
+
+// Counts of a tree: sub-folders (the root not counted), files (links
+// included) and the sum of their sizes in bytes.
+struct TreeCount {
+  qint64 folders = 0;
+  qint64 files = 0;
+  qint64 bytes = 0;
+  // The folders that could not be listed (the root included when it exists
+  // but cannot be read); what they hold is not counted.
+  std::vector<QByteArray> unreadable;
+};
+// Adds the tree below root to the counts. A root that does not exist adds
+// nothing and is no failure; a link given as root is followed.
+void countTree(const QByteArray& root, TreeCount& count);
+
+// Makes a folder with any missing parents; links among the existing parts
+// are followed. True when the folder exists afterwards.
+[[nodiscard]] bool makeFolderPath(const QByteArray& path);
+// Makes one folder below an existing one. True when it was made or is a real
+// folder already (a link of that name is refused, so nothing is written
+// through it).
+[[nodiscard]] bool makeFolder(const QByteArray& path);
+
+// Copies one entry, failing when the target exists (nothing is ever
+// overwritten, a link at the target included). A file's copy is made
+// exclusively with owner read/write (mode 0644 under the umask) and keeps the
+// source's modification time; a link is copied as a link. A copy that fails
+// half way is removed, so no partial file stays. errorCode, when given,
+// receives the system's error number.
+[[nodiscard]] bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode = nullptr);
+
+// Deletes a folder with everything in it, permanently; a file or a link given
+// as path is removed itself. Links are never followed and the delete never
+// crosses into another mounted file system (such a folder stays, and so the
+// delete fails). True when the path is gone.
+[[nodiscard]] bool removeTree(const QByteArray& path);
+
+}  // namespace qvo

@@ -1,0 +1,111 @@
+// Every command of the main window: free functions, each called by one
+// handler of TFormMain (menu item, tool button, pop-up item and key share
+// it). Commands are never disabled: each checks its own preconditions.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPushButton;
+
+// Each command tells the observer its name as it starts. Tests listen to it
+// to see that a control reaches its command; the program sets none.
+void setCommandObserver(std::function<void(const QString& command)> observer);
+void commandReached(const QString& name);
+
+// --- Search (search panel, history, views, filter and special-keyword menus)
+// The search panel turned into criteria and run; recorded in the history
+// when record is true.
+void RunSearch(bool record);
+// Every criterion back to "all", the boxes emptied, the results closed.
+void ResetSearch();
+// "Clear" and Ctrl+F9: ResetSearch, then the focus in the keyword box.
+void ClearAllSearchKeys();
+// "C" and F9: the four boxes emptied, then Search.
+void ClearSearchBoxes();
+void HistoryBack();
+void HistoryForward();
+void ToggleTrashView();
+void ToggleFollowedView();
+void DeepSwitch();
+// A filter menu entry chosen: the button takes its value, then Search.
+void ChooseFilter(QPushButton* button, const QString& value);
+// A special keyword searched from the search panel or the tray.
+void SearchSpecialKeyword(const QString& keyword);
+void SearchLikeThis();
+// F8: view level 3, every search key cleared, the history emptied.
+void SecureAll();
+
+// --- Main window and its windows
+void EditDirectoriesPaths();
+void QuitProgram();
+void OpenUserManual();
+void ShowShortcuts();
+void ShowAbout();
+// The selected line of the URL list opened in its program.
+void GoToUrl();
+
+// --- Commands whose features come later (pendingcommands.cpp)
+void BackupDatabase();
+void EditFileExtensions();
+void ChangePassword();
+void LockQuarvo();
+void CatalogSubjectsAuto();
+void NewSubject();
+void NewSubjectFrom();
+void EditSubject();
+void DeleteSubject();
+void RestoreSubject();
+void CreateSubjectFolder();
+void EditAdditionalKeywords();
+void EditNotes();
+void AddUrl();
+void CopyUrl();
+void UpdateFilesKeywords();
+void ClearFilesKeywords();
+void OpenSubjectFolder();
+void EnableFollowUp();
+void DisableFollowUp();
+void SetSubjectSecurityLevel(int level);
+void ExportSelectedSubject();
+void ImportFilesForSelectedSubject();
+void CopySubjectToCurrentVolume();
+void ShowSecretData();
+void CopyWikiLinkToClipboard();
+void DetachWiki();
+void ExportAllResults();
+void ImportFilesForAllResults();
+void NewTask();
+void EditTask();
+void DeleteTask();
+void SetTaskDone();
+void SetTaskUndone();
+void ViewRecordsStatistics();
+void ViewCategories();
+void ViewOrganizations();
+void ViewVolumes();
+void ViewBoxes();
+void ViewSpecialKeywords();
+void ViewPlaces();
+void ViewTasksByImportance();
+void ViewTasksByPlace();
+void ViewWikisManager();
+void OpenWiki();
+void ArchiveCurrentVolume();
+void CommonBaseSize();
+void CheckArchive();
+void EmptyTrash();
+void TrashSize();
+void SetViewLevel(int level);
+void AddSpecialKeywordToSubject(const QString& keyword);
+void FilesOpen();
+void FilesParent();
+void FilesCopy();
+void FilesPaste(bool move);
+void FilesDelete();
+void FilesRename();
+void FilesNewFolder();
+void FilesNewMemo();
+void FilesAddToKeywords();
+void DropFiles(const QStringList& paths, bool copy);

@@ -1,0 +1,50 @@
+#include "shell/formshortcuts.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QStringList& TShortCutsForm::lines() {
+  static const QStringList l = {
+      QStringLiteral("F2 : Edit record"),
+      QStringLiteral("F3 : Enter / Exit deleted subjects view"),
+      QStringLiteral("F4 : Enter / Exit followed-up subjects view"),
+      QStringLiteral("F5 : Security Level 1 Mode"),
+      QStringLiteral("F6 : Security Level 2 Mode"),
+      QStringLiteral("F7 : Security Level 3 Mode"),
+      QStringLiteral("F8 : Secure all (Clear all search keys + Enter SL3 + Clear Search History)"),
+      QString(),
+      QStringLiteral("F9 : Clear edit boxes of search keywords"),
+      QStringLiteral("Ctrl - F9 : Clear all search keywords (edit boxes + search menus)"),
+      QString(),
+      QStringLiteral("F11 : Lock QVO"),
+      QStringLiteral("F12 : Show SD"),
+      QString(),
+      QStringLiteral("Files management :"),
+      QStringLiteral("Drop files to subject from explorer = Move files to subject folder"),
+      QStringLiteral("Ctrl + Drop files to subject from explorer = Copy files to subject folder"),
+      QStringLiteral("Ctrl - F7 : New folder in subject directory"),
+  };
+  return l;
+}
+
+TShortCutsForm::TShortCutsForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ShortCutsForm"));
+  setWindowTitle(QStringLiteral("Quarvo - Shortcuts"));
+  ListShortCuts = new QListWidget(this);
+  ListShortCuts->setObjectName(QStringLiteral("ListShortCuts"));
+  ListShortCuts->addItems(lines());
+  ListShortCuts->setSelectionMode(QAbstractItemView::NoSelection);
+  ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  ButtonClose->setDefault(true);
+  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ButtonClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(ListShortCuts, 1);
+  layout->addLayout(buttons);
+  resize(560, 420);
+}

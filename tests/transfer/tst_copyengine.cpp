@@ -1,0 +1,411 @@
+// The copy engine on real folder trees with its real window, the GUI event
+// loop running while the engine and the process that waits for it run. After
+// every fault the log says what happened, the result code is right and no
+// source is lost.
+#include "catalogue.h"
+#include "copyrun.h"
+#include "scripteddialogs.h"
+#include "testmain.h"
+#include "trees.h"
+
+#include "platform/processguard.h"
+#include "store/dberror.h"
+#include "transfer/copyengine.h"
+#include "transfer/copyprogress.h"
+#include "transfer/formcopieprogress.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qvo;
+using namespace qvo::test;
+
+namespace {
+
+const QString kStart = QStringLiteral("COPY START >: Starting copy at <stamp>");
+const QString kSuccess = QStringLiteral("COPY RESULT >: Successfully terminated ---> At <stamp>");
+const QString kFail = QStringLiteral("COPY RESULT >: Fail ! ---> At <stamp>");
+const QString kAborted = QStringLiteral("COPY RESULT >: Aborted by User ! ---> At <stamp>");
+
+enum class Tree { Plain, Links, Specials, OddName, ReadOnly };
+enum class Fault {
+  TargetFileExists,
+  ReadOnlyTargetParent,
+  ReadOnlyTargetRoot,
+  UnreadableSourceFile,
+  MissingSourceRoot,
+  UnlistableSubFolder,
+  TargetInsideSource,
+  VanishingSource,
+  FailingStep,
+  SingleFileExists,
+};
+
+// A window whose phase display fails, as a window may when memory runs out.
+class FailingWindow : public TFormCopieProgress {
+ public:
+  void showPhase(const QString& phaseText, int stepMax) override {
+    TFormCopieProgress::showPhase(phaseText, stepMax);
+    if (phaseText == u"Copying files...") throw DbError(QStringLiteral("the window failed to draw"));
+  }
+};
+
+Snapshot without(Snapshot s, const QByteArray& kind) {
+  for (auto it = s.begin(); it != s.end();) it = it.value() == kind ? s.erase(it) : std::next(it);
+  return s;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Tree)
+Q_DECLARE_METATYPE(Fault)
+
+class CopyEngineTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TestServices> services_;
+  std::unique_ptr<TFormCopieProgress> form_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString outside_;
+
+  QString path(const QString& relative) const { return dir_->filePath(relative); }
+  QStringList log() const { return normalizedLog(form_->logLines()); }
+
+  // src/x.txt, src/sub/y.txt, src/sub/deeper/z.txt, src/.hidden/h.txt,
+  // src/.dot, src/empty/
+  void plainTree(const QString& src) {
+    writeFile(src + "/x.txt", "x");
+    writeFile(src + "/sub/y.txt", "yy");
+    writeFile(src + "/sub/deeper/z.txt", "zzz");
+    writeFile(src + "/.hidden/h.txt", "hidden in a hidden folder");
+    writeFile(src + "/.dot", "hidden file");
+    makeFolder(src + "/empty");
+  }
+
+ private slots:
+  void initTestCase() {
+    // File modes must apply to the test, as they do to the user.
+    QVERIFY(dropRootPrivileges());
+    QVERIFY(geteuid() != 0);
+  }
+
+  void init() {
+    services_ = std::make_unique<TestServices>();
+    form_ = std::make_unique<TFormCopieProgress>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    outside_ = path("outside");
+    writeFile(outside_ + "/kept.txt", "outside the tree");
+  }
+
+  void cleanup() {
+    restoreRights(dir_->path());
+    dir_.reset();
+    form_.reset();
+    QVERIFY(services_->dialogs->unanswered().isEmpty());
+    services_.reset();
+    QVERIFY(!ProcessGuard::isSet());
+  }
+
+  void copiesWholeTrees_data() {
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<bool>("move");
+    QTest::newRow("hidden files and folders, empty folder") << Tree::Plain << false;
+    QTest::newRow("moved") << Tree::Plain << true;
+    QTest::newRow("links copied as links, moved") << Tree::Links << true;
+    QTest::newRow("FIFO and socket skipped") << Tree::Specials << false;
+    QTest::newRow("name that is not UTF-8, moved") << Tree::OddName << true;
+    QTest::newRow("read-only sources, moved") << Tree::ReadOnly << true;
+  }
+
+  void copiesWholeTrees() {
+    QFETCH(Tree, tree);
+    QFETCH(bool, move);
+    const QString src = path("src");
+    const QString tgt = path("target/deep/copy");
+    plainTree(src);
+    switch (tree) {
+      case Tree::Plain: break;
+      case Tree::Links:
+        makeLink(outside_ + "/kept.txt", src + "/to-file");
+        makeLink(outside_, src + "/sub/to-folder");
+        makeLink(path("nowhere"), src + "/dangling");
+        break;
+      case Tree::Specials:
+        makeFifo(src + "/sub/fifo");
+        makeSocket(src + "/socket");
+        break;
+      case Tree::OddName: {
+        const QByteArray odd = QFile::encodeName(src) + "/caf\xe9-\xff.txt";
+        const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "latin-1 name", 12), ssize_t(12));
+        ::close(fd);
+        break;
+      }
+      case Tree::ReadOnly:
+        setMode(src + "/x.txt", 0444);
+        setMode(src + "/sub/deeper", 0555);
+        setMode(src + "/sub/deeper/z.txt", 0400);
+        break;
+    }
+    const Snapshot before = snapshot(src);
+    const Snapshot outsideBefore = snapshot(outside_);
+
+    const int result = runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo Cataloguer"), move});
+
+    QCOMPARE(result, 0);
+    QCOMPARE(log(), (QStringList{kStart, kSuccess}));
+    QCOMPARE(snapshot(tgt), without(before, "S"));
+    QCOMPARE(snapshot(outside_), outsideBefore);
+    QCOMPARE(QFileInfo::exists(src), !move);
+    if (!move) QCOMPARE(snapshot(src), before);
+    if (tree == Tree::ReadOnly) {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      struct stat st;
+      QCOMPARE(::stat(QFile::encodeName(tgt + "/x.txt").constData(), &st), 0);
+      QCOMPARE(st.st_mode & 0777, 0644 & ~mask);
+      QCOMPARE(::stat(QFile::encodeName(tgt + "/sub/deeper/z.txt").constData(), &st), 0);
+      QCOMPARE(st.st_mode & 0777, 0644 & ~mask);
+      QVERIFY(QFileInfo(tgt + "/sub/deeper").isWritable());
+    }
+    // The window after the run.
+    QCOMPARE(form_->LabelTitle->text(), QStringLiteral("Quarvo Cataloguer"));
+    QCOMPARE(form_->ProgressBarGlobal->maximum(), 1);
+    QCOMPARE(form_->CmdClose->text(), QStringLiteral("Close"));
+    QVERIFY(form_->CmdClose->isEnabled());
+    QVERIFY(form_->CmdSave->isEnabled());
+    QVERIFY(!form_->expanded());
+    QVERIFY(CopyWindowMayClose);
+  }
+
+  void copiesSingleFiles() {
+    writeFile(path("a.txt"), "a");
+    writeFile(path("b.txt"), "bb");
+    makeLink(outside_, path("link"));
+    const QString tgt = path("target/new folder/");
+    const int result = runCopy({{}, {}, {path("a.txt"), path("b.txt"), path("link")},
+                                {tgt + "a.txt", tgt + "renamed.txt", tgt + "link"}, QStringLiteral("Quarvo Importer"), true});
+    QCOMPARE(result, 0);
+    QCOMPARE(log(), (QStringList{kStart, kSuccess}));
+    QCOMPARE(snapshot(tgt), (Snapshot{{"a.txt", "Fa"}, {"renamed.txt", "Fbb"}, {"link", "L" + QFile::encodeName(outside_)}}));
+    QVERIFY(!QFileInfo::exists(path("a.txt")));
+    QVERIFY(!QFileInfo::exists(path("b.txt")));
+    QVERIFY(!QFileInfo(path("link")).isSymLink());
+    QCOMPARE(snapshot(outside_).value("kept.txt"), QByteArray("Foutside the tree"));
+  }
+
+  void emptyListsTouchNothing() {
+    const Snapshot before = snapshot(dir_->path());
+    QCOMPARE(runCopy({{}, {}, {}, {}, QStringLiteral("Quarvo Exporter"), true}), 0);
+    QCOMPARE(log(), (QStringList{kStart, kSuccess}));
+    QCOMPARE(snapshot(dir_->path()), before);
+    QVERIFY(form_->isVisible());
+    QVERIFY(!form_->expanded());
+  }
+
+  void faults_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("target file already there, roots with separators") << Fault::TargetFileExists;
+    QTest::newRow("target folder under a read-only parent") << Fault::ReadOnlyTargetParent;
+    QTest::newRow("read-only target root") << Fault::ReadOnlyTargetRoot;
+    QTest::newRow("unreadable source file") << Fault::UnreadableSourceFile;
+    QTest::newRow("source root missing, given without separator") << Fault::MissingSourceRoot;
+    QTest::newRow("sub-folder that cannot be listed") << Fault::UnlistableSubFolder;
+    QTest::newRow("target inside its source") << Fault::TargetInsideSource;
+    QTest::newRow("source gone between listing and copying") << Fault::VanishingSource;
+    QTest::newRow("a step of the window fails") << Fault::FailingStep;
+    QTest::newRow("single file onto an existing one") << Fault::SingleFileExists;
+  }
+
+  // Every fault is a move: nothing may be deleted after it.
+  void faults() {
+    QFETCH(Fault, fault);
+    QString src = path("src");
+    QString tgt = path("target");
+    writeFile(src + "/x.txt", "x");
+    writeFile(src + "/sub/y.txt", "yy");
+    QStringList files, fileTargets;
+    QStringList present, absent;  // in the target, after the run
+    bool targetMade = true;
+    switch (fault) {
+      case Fault::TargetFileExists:
+        writeFile(tgt + "/x.txt", "older, kept");
+        present << "sub";
+        absent << "sub/y.txt";
+        break;
+      case Fault::ReadOnlyTargetParent:
+        makeFolder(path("locked"));
+        setMode(path("locked"), 0555);
+        tgt = path("locked/new");
+        targetMade = false;
+        break;
+      case Fault::ReadOnlyTargetRoot:
+        makeFolder(tgt);
+        setMode(tgt, 0555);
+        absent << "sub" << "x.txt";
+        break;
+      case Fault::UnreadableSourceFile:
+        setMode(src + "/sub/y.txt", 0);
+        present << "x.txt" << "sub";
+        absent << "sub/y.txt";
+        break;
+      case Fault::MissingSourceRoot:
+        src = path("no such folder");
+        targetMade = false;
+        break;
+      case Fault::UnlistableSubFolder:
+        setMode(src + "/sub", 0);
+        absent << "x.txt" << "sub";
+        break;
+      case Fault::TargetInsideSource:
+        tgt = src + "/inner";
+        targetMade = false;
+        break;
+      case Fault::VanishingSource:
+        // Another program removes a file once the tree is listed.
+        connect(form_.get(), &TFormCopieProgress::phaseShown, this, [src](const QString& phase) {
+          if (phase == u"Copying files...") QFile::remove(src + "/sub/y.txt");
+        });
+        present << "x.txt" << "sub";
+        absent << "sub/y.txt";
+        break;
+      case Fault::FailingStep:
+        form_ = std::make_unique<FailingWindow>();
+        absent << "x.txt" << "sub";
+        break;
+      case Fault::SingleFileExists:
+        writeFile(path("single/one.txt"), "1");
+        writeFile(path("single/two.txt"), "2");
+        writeFile(tgt + "/two.txt", "older two, kept");
+        files << path("single/one.txt") << path("single/two.txt");
+        fileTargets << tgt + "/one.txt" << tgt + "/two.txt";
+        present << "x.txt" << "sub/y.txt" << "one.txt";
+        break;
+    }
+    const Snapshot sourcesBefore = snapshot(path("src"));
+    const Snapshot singlesBefore = snapshot(path("single"));
+    const Snapshot targetBefore = snapshot(tgt);
+
+    // Roots given with their separator keep just the one.
+    const bool withSeparator = fault == Fault::TargetFileExists;
+    const QString sep = withSeparator ? QStringLiteral("/") : QString();
+    const int result = runCopy({{src + sep}, {tgt + sep}, files, fileTargets, QStringLiteral("Quarvo Archiver"), true});
+
+    QString error = QStringLiteral(" Error 1 : Error on copying -> ") + src + QStringLiteral("/ TO -> ") + tgt + u'/';
+    if (fault == Fault::FailingStep) error = QStringLiteral(" Error 1 : the window failed to draw");
+    if (fault == Fault::SingleFileExists)
+      error = QStringLiteral(" Error 1 : Error on copying -> ") + files[1] + QStringLiteral(" TO -> ") + fileTargets[1];
+    QCOMPARE(result, 1);
+    QCOMPARE(log(), (QStringList{kStart, error, kFail}));
+    QVERIFY(form_->expanded());
+    QCOMPARE(form_->CmdClose->text(), QStringLiteral("Close"));
+    QVERIFY(CopyWindowMayClose);
+    // Nothing deleted, nothing overwritten.
+    Snapshot expected = sourcesBefore;
+    if (fault == Fault::VanishingSource) expected.remove("sub/y.txt");
+    QCOMPARE(snapshot(path("src")), expected);
+    QCOMPARE(snapshot(path("single")), singlesBefore);
+    QCOMPARE(QFileInfo::exists(tgt), targetMade);
+    const Snapshot target = snapshot(tgt);
+    for (const QString& p : present) QVERIFY2(target.contains(p.toUtf8()), qPrintable(p));
+    for (const QString& p : absent) QVERIFY2(!target.contains(p.toUtf8()), qPrintable(p));
+    for (auto it = targetBefore.begin(); it != targetBefore.end(); ++it) QCOMPARE(target.value(it.key()), it.value());
+    if (fault == Fault::FailingStep) {
+      QCOMPARE(services_->dialogs->messageTexts(), QStringList{"the window failed to draw"});
+      QCOMPARE(services_->dialogs->shown().constFirst().icon, MsgIcon::Critical);
+    } else {
+      QVERIFY(services_->dialogs->shown().isEmpty());
+    }
+  }
+
+  void cancel_data() {
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QStringList>("copied");
+    QTest::newRow("while searching") << QStringLiteral("Searching files...") << QStringList{};
+    QTest::newRow("while copying") << QStringLiteral("Copying files...") << QStringList{};
+    QTest::newRow("while deleting") << QStringLiteral("Deleting source files...")
+                                    << QStringList{".dot", ".hidden", ".hidden/h.txt", "empty", "sub", "sub/deeper",
+                                                   "sub/deeper/z.txt", "sub/y.txt", "x.txt"};
+  }
+
+  void cancel() {
+    QFETCH(QString, phase);
+    QFETCH(QStringList, copied);
+    const QString src = path("src");
+    const QString tgt = path("target");
+    plainTree(src);
+    const Snapshot before = snapshot(src);
+    bool buttonDisabled = false;
+    connect(form_.get(), &TFormCopieProgress::phaseShown, this, [&](const QString& shown) {
+      if (shown != phase) return;
+      QCOMPARE(form_->CmdClose->text(), QStringLiteral("Cancel"));
+      form_->CmdClose->click();
+      buttonDisabled = !form_->CmdClose->isEnabled();
+    });
+
+    QCOMPARE(runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo Importer"), true}), 2);
+
+    QVERIFY(buttonDisabled);
+    QCOMPARE(log(), (QStringList{kStart, kAborted}));
+    QCOMPARE(snapshot(src), before);
+    QStringList inTarget;
+    for (const QByteArray& key : snapshot(tgt).keys()) inTarget << QString::fromUtf8(key);
+    QCOMPARE(inTarget, copied);
+    QVERIFY(form_->expanded());
+    QCOMPARE(form_->CmdClose->text(), QStringLiteral("Close"));
+    QVERIFY(form_->CmdClose->isEnabled());
+  }
+
+  void windowStaysWhileTheEngineRuns() {
+    writeFile(path("src/x.txt"), "x");
+    bool visibleAfterClose = false, mayClose = true, saveEnabled = true;
+    connect(form_.get(), &TFormCopieProgress::phaseShown, this, [&](const QString& phase) {
+      if (phase != u"Copying files...") return;
+      form_->close();
+      QTest::keyClick(form_.get(), Qt::Key_Escape);
+      visibleAfterClose = form_->isVisible();
+      mayClose = CopyWindowMayClose;
+      saveEnabled = form_->CmdSave->isEnabled();
+    });
+    QCOMPARE(runCopy({{path("src")}, {path("target")}, {}, {}, QStringLiteral("Quarvo Duplicater"), false}), 0);
+    QVERIFY(visibleAfterClose);
+    QVERIFY(!mayClose);
+    QVERIFY(!saveEnabled);
+    form_->close();
+    QVERIFY(!form_->isVisible());
+  }
+
+  void processLinesFollowTheEngine() {
+    writeFile(path("src/x.txt"), "new");
+    writeFile(path("target/x.txt"), "old");
+    const int result = runCopy({{path("src")}, {path("target")}, {}, {}, QStringLiteral("Quarvo Cataloguer"), false},
+                               [](int r) {
+                                 AppendLogLine(QStringLiteral("CATALOGING PROCESS RESULT >: 1 subjects created"));
+                                 AppendLogLine(EndLine(r == 0));
+                                 ExpandLogWindow();
+                               });
+    QCOMPARE(result, 1);
+    QCOMPARE(log(), (QStringList{kStart,
+                                 QStringLiteral(" Error 1 : Error on copying -> ") + path("src/") + " TO -> " + path("target/"),
+                                 kFail, QStringLiteral("CATALOGING PROCESS RESULT >: 1 subjects created"),
+                                 QStringLiteral("END >: Unsuccessfully terminated ---> At <stamp>")}));
+    QCOMPARE(form_->MemoErrors->toPlainText().split(u'\n'), form_->logLines());
+  }
+
+  void theGuiThreadNeverWaitsForTheEngine() {
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, RunCopyEngine({{}, {}, {}, {}, QStringLiteral("Quarvo"), false}));
+  }
+};
+
+QVO_TEST_MAIN(CopyEngineTest)
+#include "tst_copyengine.moc"

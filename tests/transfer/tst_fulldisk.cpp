@@ -1,0 +1,81 @@
+// A disk that fills up during a copy: the half-written copy is removed, never
+// reported as copied, the log says so and a move deletes nothing. Two real
+// full disks: a small tmpfs (when the test runs as root and may mount) and
+// the preloaded shim that fails writes under a folder with ENOSPC.
+#include "copyrun.h"
+#include "filesystems.h"
+#include "scripteddialogs.h"
+#include "testmain.h"
+#include "trees.h"
+
+#include "transfer/formcopieprogress.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qvo;
+using namespace qvo::test;
+
+class FullDiskTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir mountPoint_;
+  bool tmpfs_ = false;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(mountPoint_.isValid());
+    tmpfs_ = mountSmallTmpfs(mountPoint_.path(), 1024 * 1024);
+  }
+
+  void cleanupTestCase() {
+    if (tmpfs_) QVERIFY(unmountFolder(mountPoint_.path()));
+  }
+
+  void partialCopyIsRemoved_data() {
+    QTest::addColumn<bool>("onTmpfs");
+    QTest::newRow("1 MiB tmpfs") << true;
+    QTest::newRow("writes refused after 64 KiB") << false;
+  }
+
+  void partialCopyIsRemoved() {
+    QFETCH(bool, onTmpfs);
+    if (onTmpfs && !tmpfs_) QSKIP("no tmpfs: the test does not run as root or may not mount (the other row covers it)");
+    TestServices services;
+    TFormCopieProgress form;
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    writeFile(src + "/small.txt", "fits");
+    writeFile(src + "/sub/big.bin", QByteArray(2 * 1024 * 1024, 'b'));
+    const Snapshot before = snapshot(src);
+    QString tgt;
+    if (onTmpfs) {
+      tgt = mountPoint_.path() + "/copy";
+    } else {
+      tgt = dir.filePath(QStringLiteral("copy"));
+      makeFolder(tgt);
+      QVERIFY2(fullDiskUnder(QFileInfo(tgt).canonicalFilePath(), 64 * 1024), "the full-disk shim is not preloaded");
+    }
+
+    const int result = runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo Importer"), true});
+    fullDiskUnder({}, 0);
+
+    QCOMPARE(result, 1);
+    QCOMPARE(normalizedLog(form.logLines()),
+             (QStringList{QStringLiteral("COPY START >: Starting copy at <stamp>"),
+                          QStringLiteral(" Error 1 : Error on copying -> ") + src + "/ TO -> " + tgt + u'/',
+                          QStringLiteral("COPY RESULT >: Fail ! ---> At <stamp>")}));
+    // The half-written file is gone; what was copied before it stays.
+    QCOMPARE(snapshot(tgt), (Snapshot{{"small.txt", "Ffits"}, {"sub", "D"}}));
+    QCOMPARE(snapshot(src), before);
+    removeTreeOf(tgt);
+  }
+
+ private:
+  static void removeTreeOf(const QString& folder) { QDir(folder).removeRecursively(); }
+};
+
+QVO_TEST_MAIN(FullDiskTest)
+#include "tst_fulldisk.moc"

@@ -1,0 +1,92 @@
+#include "transfer/copychecker.h"
+
+#include "platform/filetree.h"
+#include "platform/localeformat.h"
+#include "platform/uncaught.h"
+#include "transfer/copyprogress.h"
+
+#include <QFile>
+
+using qvo::AppendLogLine;
+using qvo::formatCount;
+using qvo::Worker;
+
+namespace {
+
+// A folder that could not be read would hide what it holds from both counts
+// alike; the archiving that follows a match deletes the source.
+void reportUnreadable(const qvo::TreeCount& count) {
+  for (const QByteArray& folder : count.unreadable)
+    AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(folder));
+}
+
+}  // namespace
+
+void TCopyChecker::Execute() {
+  try {
+    Run();
+  } catch (...) {
+    ReturnValue_ = 1;
+    try {
+      AppendLogLine(QStringLiteral(" Error : ") + qvo::exceptionText(std::current_exception()));
+    } catch (...) {
+    }
+  }
+  try {
+    Done();
+  } catch (...) {
+    try {
+      Worker::synchronize([] { qvo::CopyWindowMayClose = true; });
+    } catch (...) {
+    }
+  }
+}
+
+void TCopyChecker::Run() {
+  ReturnValue_ = 0;
+  Worker::synchronize([] {
+    qvo::CopyWindowMayClose = false;
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      view->setBusy(true);
+      view->appendLine(QStringLiteral("\nSTARTING COPY INTEGRITY CHECK >: Please wait...."));
+    }
+  });
+
+  qvo::TreeCount source;
+  qvo::countTree(QFile::encodeName(SourcePath), source);
+  SourceFolderCount = source.folders;
+  SourceFileCount = source.files;
+  SourceSize = source.bytes;
+  reportUnreadable(source);
+  AppendLogLine(QStringLiteral(" Source Folders : ") + formatCount(SourceFolderCount) + QStringLiteral(" folders"));
+  AppendLogLine(QStringLiteral(" Source Files : ") + formatCount(SourceFileCount) + QStringLiteral(" files"));
+  AppendLogLine(QStringLiteral(" Source Size : ") + formatCount(SourceSize) + QStringLiteral(" bytes"));
+
+  qvo::TreeCount target;
+  qvo::countTree(QFile::encodeName(TargetPath), target);
+  TargetFolderCount = target.folders;
+  TargetFileCount = target.files;
+  TargetSize = target.bytes;
+  AppendLogLine(QString());
+  reportUnreadable(target);
+  AppendLogLine(QStringLiteral(" Target Folders : ") + formatCount(TargetFolderCount) + QStringLiteral(" folders"));
+  AppendLogLine(QStringLiteral(" Target Files : ") + formatCount(TargetFileCount) + QStringLiteral(" files"));
+  AppendLogLine(QStringLiteral(" Target Size : ") + formatCount(TargetSize) + QStringLiteral(" bytes"));
+
+  const bool match = SourceFolderCount == TargetFolderCount && SourceFileCount == TargetFileCount &&
+                     SourceSize == TargetSize && source.unreadable.empty() && target.unreadable.empty();
+  ReturnValue_ = match ? 0 : 1;
+}
+
+void TCopyChecker::Done() {
+  const bool ok = ReturnValue_ == 0;
+  Worker::synchronize([ok] {
+    qvo::CopyWindowMayClose = true;
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      view->setBusy(false);
+      view->appendLine(ok ? QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful")
+                          : QStringLiteral("COPY INTEGRITY CHECK RESULT >: Fail"));
+      if (!ok) view->expandWindow();
+    }
+  });
+}

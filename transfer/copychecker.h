@@ -1,0 +1,37 @@
+// The copy integrity check: the folders, files and bytes of a source tree and
+// of its copy are counted and compared, and the findings written into the
+// copy window's log after the engine's lines. Counts and sizes only, not
+// contents. Created suspended by its process, given its two roots, started,
+// waited for from the process's worker thread and released.
+#pragma once
+
+#include "platform/worker.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class TCopyChecker : public qvo::Worker {
+  Q_OBJECT
+ public:
+  TCopyChecker() = default;
+
+  qint64 SourceFolderCount = 0;
+  qint64 TargetFolderCount = 0;
+  qint64 SourceFileCount = 0;
+  qint64 TargetFileCount = 0;
+  qint64 SourceSize = 0;
+  qint64 TargetSize = 0;
+  QString SourcePath;
+  QString TargetPath;
+
+  // Once the thread has ended: 0 when the trees match, 1 otherwise.
+  int ReturnValue() const { return ReturnValue_; }
+
+ protected:
+  void Execute() override;
+
+ private:
+  void Run();
+  void Done();
+  int ReturnValue_ = 1;
+};
