@@ -93,8 +93,10 @@ SetupOutcome TSoftwareSetup::install() {
   QString error;
   switch (extract(state_.InstallDir, &error)) {
     case Extraction::Cancelled: {
-      for (const QString& dir : {state_.CBDPath, state_.ABDPath, state_.DBBDPath}) DeleteDirectoryTree(dir);
-      return SetupOutcome{SetupOutcome::Cancelled, {canceledText()}, {}};
+      SetupOutcome o{SetupOutcome::Cancelled, {canceledText()}, {}};
+      for (const QString& dir : {state_.CBDPath, state_.ABDPath, state_.DBBDPath})
+        if (!DeleteDirectoryTree(dir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(dir);
+      return o;
     }
     case Extraction::Failed:
       return installFailed(QStringLiteral("Unable to extract the setup files : %1 !").arg(error));
@@ -125,9 +127,11 @@ SetupOutcome TSoftwareSetup::installFailed(const QString& reason) {
 SetupOutcome TSoftwareSetup::migrate() {
   QString error;
   switch (extract(state_.MigrationDir, &error)) {
-    case Extraction::Cancelled:
-      DeleteDirectoryTree(state_.MigrationDir);
-      return SetupOutcome{SetupOutcome::Cancelled, {canceledText()}, {}};
+    case Extraction::Cancelled: {
+      SetupOutcome o{SetupOutcome::Cancelled, {canceledText()}, {}};
+      if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+      return o;
+    }
     case Extraction::Failed:
       return migrationFailed(QStringLiteral("Unable to extract the setup files : %1 !").arg(error), false);
     case Extraction::Done:
@@ -208,8 +212,8 @@ SetupOutcome TSoftwareSetup::migrationFailed(const QString& reason, bool swapped
     o.lines << QStringLiteral("Your previous version could not be put back : it is in %1 !").arg(backupDir_);
     return o;
   }
-  DeleteDirectoryTree(state_.MigrationDir);
   o.lines << QStringLiteral("Your previous version is left as it was.");
+  if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
   return o;
 }
 

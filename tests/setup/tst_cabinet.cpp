@@ -49,6 +49,7 @@ class TestCabinet : public QObject {
   void itemsThatWouldLeaveTheTargetAreRefused();
   void damagedDataFailsTheExtraction();
   void releaseCabinetMatchesWhatTheSetupExpects();
+  void setupProgramNeedsNoLibraryOfTheOrganizer();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -203,6 +204,15 @@ void TestCabinet::releaseCabinetMatchesWhatTheSetupExpects() {
   QFile catalogue(target_ + QStringLiteral("/Quarvo_DB12.quarvo"));
   QVERIFY(catalogue.open(QIODevice::ReadOnly));
   QVERIFY(catalogue.readAll() == qvo::test::shippedCatalogueBytes());
+}
+
+void TestCabinet::setupProgramNeedsNoLibraryOfTheOrganizer() {
+  // It runs from a folder holding nothing but itself and the cabinet.
+  QString dynamic;
+  QVERIFY(qvo::test::runTool(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(QVO_SETUP_PROGRAM)}, {}, &dynamic));
+  QVERIFY(dynamic.contains(QStringLiteral("(NEEDED)")));
+  for (const char* library : {"libwikibind", "libfsaux", "libqvocatalogue"})
+    QVERIFY2(!dynamic.contains(QLatin1String(library)), library);
 }
 
 QTEST_GUILESS_MAIN(TestCabinet)
