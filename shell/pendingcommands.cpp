@@ -27,8 +27,6 @@ void ExportSelectedSubject() { commandReached(QStringLiteral("ExportSelectedSubj
 void ImportFilesForSelectedSubject() { commandReached(QStringLiteral("ImportFilesForSelectedSubject")); }  // import from a user folder
 void CopySubjectToCurrentVolume() { commandReached(QStringLiteral("CopySubjectToCurrentVolume")); }  // archived subject copied back
 void ShowSecretData() { commandReached(QStringLiteral("ShowSecretData")); }  // secret data window
-void CopyWikiLinkToClipboard() { commandReached(QStringLiteral("CopyWikiLinkToClipboard")); }  // wiki link text
-void DetachWiki() { commandReached(QStringLiteral("DetachWiki")); }  // wiki link removed
 void ExportAllResults() { commandReached(QStringLiteral("ExportAllResults")); }  // export of every result
 void ImportFilesForAllResults() { commandReached(QStringLiteral("ImportFilesForAllResults")); }  // import for every result
 void NewTask() { commandReached(QStringLiteral("NewTask")); }  // task window, new task
@@ -36,20 +34,14 @@ void EditTask() { commandReached(QStringLiteral("EditTask")); }  // task window
 void DeleteTask() { commandReached(QStringLiteral("DeleteTask")); }  // task removed
 void SetTaskDone() { commandReached(QStringLiteral("SetTaskDone")); }  // task done
 void SetTaskUndone() { commandReached(QStringLiteral("SetTaskUndone")); }  // task to do again
-void ViewRecordsStatistics() { commandReached(QStringLiteral("ViewRecordsStatistics")); }  // subject statistics window
 void ViewCategories() { commandReached(QStringLiteral("ViewCategories")); }  // category window
 void ViewOrganizations() { commandReached(QStringLiteral("ViewOrganizations")); }  // organization window
 void ViewVolumes() { commandReached(QStringLiteral("ViewVolumes")); }  // volume window
 void ViewBoxes() { commandReached(QStringLiteral("ViewBoxes")); }  // box window
 void ViewSpecialKeywords() { commandReached(QStringLiteral("ViewSpecialKeywords")); }  // special-keyword window
 void ViewPlaces() { commandReached(QStringLiteral("ViewPlaces")); }  // place window
-void ViewTasksByImportance() { commandReached(QStringLiteral("ViewTasksByImportance")); }  // task list report by importance
-void ViewTasksByPlace() { commandReached(QStringLiteral("ViewTasksByPlace")); }  // task list report by place
-void ViewWikisManager() { commandReached(QStringLiteral("ViewWikisManager")); }  // wiki manager
-void OpenWiki() { commandReached(QStringLiteral("OpenWiki")); }  // the subject's wiki in the viewer
 void ArchiveCurrentVolume() { commandReached(QStringLiteral("ArchiveCurrentVolume")); }  // archiver
 void CommonBaseSize() { commandReached(QStringLiteral("CommonBaseSize")); }  // common base size window
-void CheckArchive() { commandReached(QStringLiteral("CheckArchive")); }  // archive check
 void EmptyTrash() { commandReached(QStringLiteral("EmptyTrash")); }  // trash emptier
 void TrashSize() { commandReached(QStringLiteral("TrashSize")); }  // trash size window
 void SetViewLevel(int level) { commandReached(QStringLiteral("SetViewLevel %1").arg(level)); }  // view levels

@@ -1,5 +1,7 @@
 #include "shell/qvoapp.h"
 
+#include "lists/formrecordsstatistics.h"
+
 #include "maintenance/formarchiveinfos.h"
 #include "platform/dialogs.h"
 #include "platform/processguard.h"
@@ -101,6 +103,7 @@ void QvoApp::createForms() {
   FormPassword = new TFormPassword;
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
+  FormRecordsStatistics = new TFormRecordsStatistics(DataModule->ds_record_statistics, FormMain);
   FormPathsConfig = new TFormPathsConfig(FormMain);
   ShortCutsForm = new TShortCutsForm(FormMain);
   // The copy window is a window of its own: it disables the main window

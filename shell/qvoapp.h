@@ -21,6 +21,7 @@ class TFormPassword;
 class TFormPathsConfig;
 class TFormPatienter;
 class TFormWikis;
+class TFormRecordsStatistics;
 class TQvoConfig;
 class TSearcher;
 class TShortCutsForm;
@@ -77,6 +78,7 @@ class QvoApp : public QObject {
   QPointer<TFormCopieProgress> FormCopieProgress;
   QPointer<TFormArchiveInfos> FormArchiveInfos;
   QPointer<TFormWikis> FormWikis;
+  QPointer<TFormRecordsStatistics> FormRecordsStatistics;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;

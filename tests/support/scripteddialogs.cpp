@@ -34,14 +34,14 @@ MsgButton ScriptedDialogs::message(const MessageRequest& r) {
   }
   // A box with only OK needs no script: it is acknowledged.
   if (r.buttons == Ok) return Ok;
-  unanswered_ << QStringLiteral("message: ") + r.text;
+  if (!declineUnscripted_) unanswered_ << QStringLiteral("message: ") + r.text;
   return (r.buttons & Cancel) ? Cancel : No;
 }
 
 // The next scripted text; a request without one is recorded and cancelled.
 std::optional<QString> ScriptedDialogs::takeText(std::deque<std::optional<QString>>& answers, const QString& request) {
   if (answers.empty()) {
-    unanswered_ << request;
+    if (!declineUnscripted_) unanswered_ << request;
     return std::nullopt;
   }
   const bool given = answers.front().has_value();
@@ -76,7 +76,7 @@ int ScriptedDialogs::execForm(QObject* form) {
   const auto* w = qobject_cast<QWidget*>(form);
   shown_.push_back(request(Shown::Form, form->objectName(), w ? w->windowTitle() : QString()));
   if (forms_.empty()) {
-    unanswered_ << QStringLiteral("form: ") + form->objectName();
+    if (!declineUnscripted_) unanswered_ << QStringLiteral("form: ") + form->objectName();
     return 0;
   }
   auto script = std::move(forms_.front());

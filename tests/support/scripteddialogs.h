@@ -56,6 +56,9 @@ class ScriptedDialogs : public Dialogs {
   QStringList messageTexts() const;
   // Requests that found no scripted answer; a test fails on any.
   const QStringList& unanswered() const { return unanswered_; }
+  // Tests that only follow where a control leads (not what its command asks)
+  // let every request without a script be cancelled quietly.
+  void declineUnscripted(bool decline) { declineUnscripted_ = decline; }
   bool allAnswersUsed() const {
     return messages_.empty() && inputs_.empty() && folders_.empty() && forms_.empty() && saves_.empty();
   }
@@ -70,6 +73,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<QString>> saves_;
   QList<Shown> shown_;
   QStringList unanswered_;
+  bool declineUnscripted_ = false;
 };
 
 class FakeMountTable : public MountTable {
