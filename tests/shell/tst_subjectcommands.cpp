@@ -74,13 +74,24 @@ class SubjectCommandsTest : public QObject {
     QCOMPARE(asked[0].defaultButton, No);
     dialogs().forgetShown();
   }
+  // The next form, of this kind, to the script; it closes as the script leaves it.
+  template <typename Form>
+  void answer(std::function<void(Form*)> script) {
+    dialogs().answerForm([script](QObject* form) {
+      auto* f = qobject_cast<Form*>(form);
+      if (f == nullptr) {
+        QTest::qFail("another window was shown", __FILE__, __LINE__);
+        return 0;
+      }
+      script(f);
+      return f->result();
+    });
+  }
   void answerMemo(const QString& expected, const QString& typed, bool ok) {
-    dialogs().answerForm([=](QObject* form) {
-      auto* f = qobject_cast<TFormEditMemo*>(form);
+    answer<TFormEditMemo>([=](TFormEditMemo* f) {
       QCOMPARE(f->Memo->toPlainText(), expected);
       f->Memo->setPlainText(typed);
       (ok ? f->ButtonOK : f->ButtonCancel)->click();
-      return f->result();
     });
   }
 
@@ -88,9 +99,12 @@ class SubjectCommandsTest : public QObject {
   void initTestCase() { QVERIFY2(test::dropRootPrivileges(), "cannot become an ordinary user"); }
   void init() { started_ = std::make_unique<test::StartedApp>(); }
   void cleanup() {
-    QVERIFY(dialogs().unanswered().isEmpty());
-    QVERIFY(dialogs().allAnswersUsed());
+    // The program goes first, whatever the test left behind.
+    const QStringList unanswered = dialogs().unanswered();
+    const bool allUsed = dialogs().allAnswersUsed();
     started_.reset();
+    QCOMPARE(unanswered, QStringList());
+    QVERIFY(allUsed);
   }
 
   void nothingHappensWithoutResults_data() {
@@ -137,9 +151,8 @@ class SubjectCommandsTest : public QObject {
 
   void deleteRestoreAndFollowUp() {
     const qint64 id = startWith({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 2}, {"suivi", -1}});
-    sql(QStringLiteral("insert into lieux(lieu) values ('Home');"
-                       "insert into taches(tache, id_sujet, lieu, terminee) values ('Pay', :p1, 'Home', 0)"),
-        {id});
+    sql(QStringLiteral("insert into lieux(lieu) values ('Home')"));
+    sql(QStringLiteral("insert into taches(tache, id_sujet, lieu, terminee) values ('Pay', :p1, 'Home', 0)"), {id});
     // A followed subject cannot go to the trash: nothing is asked.
     window().CmdDeleteSubjectMenuClick();
     QCOMPARE(dialogs().messageTexts(), QStringList{"Aborted. This subject is followed !"});
@@ -298,21 +311,17 @@ class SubjectCommandsTest : public QObject {
     const qint64 id = startWith({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 2}, {"urls", "https://first.example"}});
     QGuiApplication::clipboard()->setText(clipboard);
     // OK on an empty line shows the window again.
-    dialogs().answerForm([&](QObject* form) {
-      auto* f = qobject_cast<TFormAdd_URL*>(form);
+    answer<TFormAdd_URL>([&](TFormAdd_URL* f) {
       QCOMPARE(f->windowTitle(), QStringLiteral("Add url"));
       QCOMPARE(f->EditUrl->text(), proposed);
       QCOMPARE(f->EditUrl->selectedText(), proposed);
       f->EditUrl->clear();
       f->ButtonOK->click();
-      return f->result();
     });
-    dialogs().answerForm([&](QObject* form) {
-      auto* f = qobject_cast<TFormAdd_URL*>(form);
+    answer<TFormAdd_URL>([&](TFormAdd_URL* f) {
       QCOMPARE(f->EditUrl->text(), proposed);
       f->EditUrl->setText(QStringLiteral("https://second.example "));
       f->ButtonOK->click();
-      return f->result();
     });
     window().CmdAddUrlMenuClick();
     QCOMPARE(column(id, "urls").toString(), QStringLiteral("https://first.example\r\nhttps://second.example"));

@@ -77,15 +77,20 @@ class SubjectEditorTest : public QObject {
     searchAll();
     QVERIFY(LocateSubject(id));
   }
-  // The editor as the next form; the script gets it typed.
-  void answerEditor(std::function<void(TFormNouveau*)> script) {
+  // The next form, of this kind, to the script; it closes as the script leaves it.
+  template <typename Form>
+  void answer(std::function<void(Form*)> script) {
     dialogs().answerForm([script](QObject* form) {
-      auto* f = qobject_cast<TFormNouveau*>(form);
-      if (f == nullptr) return 0;
+      auto* f = qobject_cast<Form*>(form);
+      if (f == nullptr) {
+        QTest::qFail("another window was shown", __FILE__, __LINE__);
+        return 0;
+      }
       script(f);
       return f->result();
     });
   }
+  void answerEditor(std::function<void(TFormNouveau*)> script) { answer<TFormNouveau>(std::move(script)); }
   QStringList yearMenu() {
     QStringList out;
     for (QAction* a : window().searchPanel()->PopupMenuAnnee->actions())
@@ -106,9 +111,12 @@ class SubjectEditorTest : public QObject {
     });
   }
   void cleanup() {
-    QVERIFY(dialogs().unanswered().isEmpty());
-    QVERIFY(dialogs().allAnswersUsed());
+    // The program goes first, whatever the test left behind.
+    const QStringList unanswered = dialogs().unanswered();
+    const bool allUsed = dialogs().allAnswersUsed();
     started_.reset();
+    QCOMPARE(unanswered, QStringList());
+    QVERIFY(allUsed);
   }
 
   void newSubjectWithFolder() {
@@ -172,8 +180,7 @@ class SubjectEditorTest : public QObject {
     const qint64 loose = selectedId();
     QVERIFY(column(loose, "volume").isNull());
     QVERIFY(column(loose, "num_ordre").isNull());
-    QCOMPARE(entries(started_->common), QStringList{"1003"});
-    QCOMPARE(entries(started_->common + QStringLiteral("1003")), QStringList());
+    QCOMPARE(entries(started_->common), QStringList());
     // The same keywords and year again: the subject without folder is one of
     // the current volume.
     dialogs().answerMessage(Ok);
@@ -272,6 +279,7 @@ class SubjectEditorTest : public QObject {
          {"folio", "7"}, {"num_dvd", 3}, {"end_dvd", 4}, {"urls", "https://a.example\r\nhttps://b.example"},
          {"mots_cles_supp", "extra"}, {"notes", "a note"}, {"suivi", -1}});
     QVERIFY(started_->start());
+    Searcher->viewLevel = 2;  // the family's subjects shown
     select(source);
     dialogs().answerMessage(Ok);
     answerEditor([](TFormNouveau* f) {
@@ -451,8 +459,7 @@ class SubjectEditorTest : public QObject {
     dialogs().answerMessage(Ok);  // "Set subject year please !"
     dialogs().answerMessage(Ok);  // "Same subject already exists !"
     answerEditor([&](TFormNouveau* f) {
-      dialogs().answerForm([](QObject* form) {
-        auto* w = qobject_cast<TFormValidateSubject*>(form);
+      answer<TFormValidateSubject>([](TFormValidateSubject* w) {
         QVERIFY(w->EditSubject->isEnabled());
         QCOMPARE(w->GridSimilar->model()->rowCount(), 0);
         w->EditSubject->setText(QStringLiteral("  tax RETURN "));
@@ -475,7 +482,6 @@ class SubjectEditorTest : public QObject {
         emit w->GridSimilar->doubleClicked(w->GridSimilar->model()->index(0, 0));
         w->EditYear->setText(QStringLiteral("2015"));
         w->ButtonValidate->click();
-        return w->result();
       });
       f->ButtonValidate->click();
       // What was validated is now in the editor.
@@ -496,14 +502,12 @@ class SubjectEditorTest : public QObject {
     QVERIFY(started_->start());
     select(id);
     answerEditor([this](TFormNouveau* f) {
-      dialogs().answerForm([](QObject* form) {
-        auto* w = qobject_cast<TFormValidateSubject*>(form);
+      answer<TFormValidateSubject>([](TFormValidateSubject* w) {
         // Run when it opened: the subject itself is left out of what is found.
         QVERIFY(!w->EditSubject->isEnabled());
         QCOMPARE(w->EditSubject->text(), QStringLiteral("Scans"));
         QCOMPARE(w->GridSimilar->model()->rowCount(), 0);
         w->ButtonCancel->click();
-        return w->result();
       });
       f->ButtonValidate->click();
       f->ButtonCancel->click();
