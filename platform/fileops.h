@@ -14,4 +14,8 @@ namespace qvo {
 // itself rather than what it points to. True when it is gone.
 bool removeEntry(const QString& path);
 
+// Renames an entry (a file, a folder or a symbolic link itself), failing
+// rather than replacing when the new name is already taken.
+[[nodiscard]] bool renameWithoutReplacing(const QString& from, const QString& to);
+
 }  // namespace qvo

@@ -46,28 +46,40 @@ void ShowAbout();
 // The selected line of the URL list opened in its program.
 void GoToUrl();
 
-// --- Commands whose features come later (pendingcommands.cpp)
-void BackupDatabase();
-void EditFileExtensions();
-void ChangePassword();
-void LockQuarvo();
-void CatalogSubjectsAuto();
+// --- Subjects (subjectcommands.cpp)
+// The subject editor: a new subject, one filled from the selected subject,
+// the selected subject edited (F2).
 void NewSubject();
 void NewSubjectFrom();
 void EditSubject();
+// The commands on the selected subject; each does nothing when the results
+// are empty.
 void DeleteSubject();
 void RestoreSubject();
 void CreateSubjectFolder();
 void EditAdditionalKeywords();
 void EditNotes();
 void AddUrl();
+// The selected line of the URL list to the clipboard.
 void CopyUrl();
-void UpdateFilesKeywords();
-void ClearFilesKeywords();
 void OpenSubjectFolder();
 void EnableFollowUp();
 void DisableFollowUp();
 void SetSubjectSecurityLevel(int level);
+// A special keyword (its caption, "&" marks included) added to the selected
+// subject's additional keywords.
+void AddSpecialKeywordToSubject(const QString& keyword);
+// The files panel's selected entry name added to the additional keywords.
+void FilesAddToKeywords();
+
+// --- Commands whose features come later (pendingcommands.cpp)
+void BackupDatabase();
+void EditFileExtensions();
+void ChangePassword();
+void LockQuarvo();
+void CatalogSubjectsAuto();
+void UpdateFilesKeywords();
+void ClearFilesKeywords();
 void ExportSelectedSubject();
 void ImportFilesForSelectedSubject();
 void CopySubjectToCurrentVolume();
@@ -98,7 +110,6 @@ void CheckArchive();
 void EmptyTrash();
 void TrashSize();
 void SetViewLevel(int level);
-void AddSpecialKeywordToSubject(const QString& keyword);
 void FilesOpen();
 void FilesParent();
 void FilesCopy();
@@ -107,5 +118,4 @@ void FilesDelete();
 void FilesRename();
 void FilesNewFolder();
 void FilesNewMemo();
-void FilesAddToKeywords();
 void DropFiles(const QStringList& paths, bool copy);

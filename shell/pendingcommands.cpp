@@ -4,22 +4,8 @@
 
 void BackupDatabase() { commandReached(QStringLiteral("BackupDatabase")); }  // database backup
 void CatalogSubjectsAuto() { commandReached(QStringLiteral("CatalogSubjectsAuto")); }  // cataloguer window
-void NewSubject() { commandReached(QStringLiteral("NewSubject")); }  // subject editor, new subject
-void NewSubjectFrom() { commandReached(QStringLiteral("NewSubjectFrom")); }  // subject editor, new from the selected one
-void EditSubject() { commandReached(QStringLiteral("EditSubject")); }  // subject editor
-void DeleteSubject() { commandReached(QStringLiteral("DeleteSubject")); }  // subject to the trash
-void RestoreSubject() { commandReached(QStringLiteral("RestoreSubject")); }  // subject back from the trash
-void CreateSubjectFolder() { commandReached(QStringLiteral("CreateSubjectFolder")); }  // folder for a subject without one
-void EditAdditionalKeywords() { commandReached(QStringLiteral("EditAdditionalKeywords")); }  // additional keywords window
-void EditNotes() { commandReached(QStringLiteral("EditNotes")); }  // notes window
-void AddUrl() { commandReached(QStringLiteral("AddUrl")); }  // URL window
-void CopyUrl() { commandReached(QStringLiteral("CopyUrl")); }  // URL to the clipboard
 void UpdateFilesKeywords() { commandReached(QStringLiteral("UpdateFilesKeywords")); }  // files keywords rebuilt
 void ClearFilesKeywords() { commandReached(QStringLiteral("ClearFilesKeywords")); }  // files keywords cleared
-void OpenSubjectFolder() { commandReached(QStringLiteral("OpenSubjectFolder")); }  // subject folder in the file manager
-void EnableFollowUp() { commandReached(QStringLiteral("EnableFollowUp")); }  // follow-up flag on
-void DisableFollowUp() { commandReached(QStringLiteral("DisableFollowUp")); }  // follow-up flag off
-void SetSubjectSecurityLevel(int level) { commandReached(QStringLiteral("SetSubjectSecurityLevel %1").arg(level)); }  // subject security level
 void ExportSelectedSubject() { commandReached(QStringLiteral("ExportSelectedSubject")); }  // export to a user folder
 void ImportFilesForSelectedSubject() { commandReached(QStringLiteral("ImportFilesForSelectedSubject")); }  // import from a user folder
 void CopySubjectToCurrentVolume() { commandReached(QStringLiteral("CopySubjectToCurrentVolume")); }  // archived subject copied back
@@ -30,7 +16,6 @@ void ArchiveCurrentVolume() { commandReached(QStringLiteral("ArchiveCurrentVolum
 void CommonBaseSize() { commandReached(QStringLiteral("CommonBaseSize")); }  // common base size window
 void EmptyTrash() { commandReached(QStringLiteral("EmptyTrash")); }  // trash emptier
 void TrashSize() { commandReached(QStringLiteral("TrashSize")); }  // trash size window
-void AddSpecialKeywordToSubject(const QString& keyword) { commandReached(QStringLiteral("AddSpecialKeywordToSubject ") + keyword); }  // additional keywords
 void FilesOpen() { commandReached(QStringLiteral("FilesOpen")); }  // files panel: open
 void FilesParent() { commandReached(QStringLiteral("FilesParent")); }  // files panel: parent folder
 void FilesCopy() { commandReached(QStringLiteral("FilesCopy")); }  // files panel: copy to the clipboard
@@ -39,5 +24,4 @@ void FilesDelete() { commandReached(QStringLiteral("FilesDelete")); }  // files 
 void FilesRename() { commandReached(QStringLiteral("FilesRename")); }  // files panel: rename
 void FilesNewFolder() { commandReached(QStringLiteral("FilesNewFolder")); }  // files panel: new folder
 void FilesNewMemo() { commandReached(QStringLiteral("FilesNewMemo")); }  // files panel: new memo
-void FilesAddToKeywords() { commandReached(QStringLiteral("FilesAddToKeywords")); }  // files panel: name to the keywords
 void DropFiles(const QStringList&, bool copy) { commandReached(copy ? QStringLiteral("DropFiles copy") : QStringLiteral("DropFiles move")); }  // files dropped on the window

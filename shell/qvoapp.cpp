@@ -7,12 +7,14 @@
 #include "platform/dialogs.h"
 #include "platform/processguard.h"
 #include "platform/services.h"
+#include "platform/session.h"
 #include "platform/uncaught.h"
 #include "protection/formpassword.h"
 #include "protection/formpasswordchange.h"
 #include "protection/formsecretdata.h"
 #include "search/searcher.h"
 #include "shell/appicon.h"
+#include "shell/commands.h"
 #include "shell/filtermenus.h"
 #include "shell/firstuse.h"
 #include "shell/formaboutqvo.h"
@@ -24,6 +26,9 @@
 #include "shell/resultsgrid.h"
 #include "wikilinks/formwikis.h"
 #include "store/config.h"
+#include "subjects/formnouveau.h"
+#include "subjects/formsubjecttexts.h"
+#include "subjects/formvalidatesubject.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
 #include "transfer/formcopieprogress.h"
@@ -41,6 +46,9 @@
 using qvo::MsgIcon;
 
 QvoApp::QvoApp() {
+  // Windows that check what the user typed let themselves be closed while
+  // the session ends.
+  qvo::setShutdownPendingSource([this] { return ShutdownPending; });
   shutdownReset_ = new QTimer(this);
   shutdownReset_->setSingleShot(true);
   connect(shutdownReset_, &QTimer::timeout, this, [this] { ShutdownPending = false; });
@@ -73,6 +81,7 @@ QvoApp::~QvoApp() {
   if (Searcher == searcher_.get()) Searcher = nullptr;
   if (SearchHistory == history_.get()) SearchHistory = nullptr;
   qvo::setUncaughtCleanup({});
+  qvo::setShutdownPendingSource({});
   qvo::Connection::setBusyIndicator({});
   delete DataModule;
 }
@@ -106,6 +115,11 @@ void QvoApp::createForms() {
   FormPassword = new TFormPassword;
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
+  FormNouveau = new TFormNouveau(FormMain);
+  // Its "..." buttons open the reference lists.
+  FormNouveau->openCategories = [] { ViewCategories(); };
+  FormNouveau->openOrganizations = [] { ViewOrganizations(); };
+  FormNouveau->openBoxes = [] { ViewBoxes(); };
   FormRecordsStatistics = new TFormRecordsStatistics(DataModule->ds_record_statistics, FormMain);
   // Each reference list refreshes the menus that offer its values.
   FormCategory = new TFormCategory(*DataModule, FormMain);
@@ -138,6 +152,14 @@ void QvoApp::createForms() {
   FormAboutQVO = new TFormAboutQVO(FormMain);
   FormSpecialKeywords = new TFormSpecialKeywords(*DataModule, FormMain);
   FormSpecialKeywords->refreshAfterChange = [] { BuildSpecialKeywordsMenus(); };
+  FormValidateSubject = new TFormValidateSubject(*DataModule, FormMain);
+  FormValidateSubject->showBaseLights = [this] {
+    if (FormMain) FormMain->ShowBaseLights();
+  };
+  FormNouveau->FormValidateSubject = FormValidateSubject;
+  FormAdd_URL = new TFormAdd_URL(FormMain);
+  FormEditAddKeys = new TFormEditAddKeys(FormMain);
+  FormEditNotes = new TFormEditNotes(FormMain);
   FormWikis = new TFormWikis(FormMain);
   ::FormWikis = FormWikis;
   createTray();

@@ -4,6 +4,7 @@
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "subjects/subjectfolders.h"
+#include "subjects/subjectstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,11 +61,9 @@ void PlaceInCurrentVolume(qint64 id) {
   qvo::Statement& q = reloadSubject(id);
   const QString keywords = q.FieldByName(QStringLiteral("mots_cles")).asString();
   q.Close();
-  const QString folder = qvo::subjectFolder(QvoConfig->commonBasePath, volume, order);
-  const QString content = qvo::contentFolder(folder, keywords);
   // A failure to make the folders is not reported: the subject then shows
-  // as "Not found" in the files panel.
-  QDir().mkpath(content.isEmpty() ? folder : content);
+  // as "Not found" in the files panel. Nothing is made outside the base.
+  qvo::MakeSubjectFolders(QvoConfig->commonBasePath, volume, order, keywords);
 }
 
 bool IsCatalogued() {

@@ -1,0 +1,225 @@
+// The commands on subjects: the subject editor ("New...", "New from...",
+// "Edit...") and the small commands of the Subject menu, the results' and
+// URL list's pop-up menus and the files panel's "Add to keywords".
+#include "shell/commands.h"
+
+#include "platform/dialogs.h"
+#include "platform/services.h"
+#include "protection/password.h"
+#include "search/searcher.h"
+#include "shell/filespanel.h"
+#include "shell/filtermenus.h"
+#include "shell/formmain.h"
+#include "shell/qvoapp.h"
+#include "shell/resultsgrid.h"
+#include "shell/searchpanel.h"
+#include "shell/subjectpanes.h"
+#include "store/config.h"
+#include "store/datamodule.h"
+#include "subjects/formnouveau.h"
+#include "subjects/formsubjecttexts.h"
+#include "subjects/subjectcommands.h"
+#include "subjects/subjectfolders.h"
+#include "subjects/subjects.h"
+#include "subjects/subjectstore.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+QvoApp& app() { return FormMain->app(); }
+
+QString selectedText(const char* field) {
+  return DataModule1->Recherche->FieldByName(QString::fromUtf8(field)).asString();
+}
+
+// After storing: every criterion reset, the volume filter on the subject's
+// volume, the search run and recorded, the year menu rebuilt, the subject
+// selected and the focus in the results.
+void showStoredSubject(const QString& volumeCaption, qint64 id) {
+  ResetSearch();
+  FormMain->searchPanel()->JvArrowButtonVolumes->setCaption(volumeCaption);
+  RunSearch(true);
+  BuildYearsMenu();
+  LocateSubject(id);
+  FormMain->resultsGrid()->setFocus();
+}
+
+void newSubject(bool fromSelected) {
+  TFormNouveau* form = app().FormNouveau;
+  if (form == nullptr) return;
+  const int volume = CurrentVolume();
+  std::optional<qvo::SubjectRecord> from;
+  if (fromSelected) {
+    from = qvo::SelectedSubjectRecord();
+    if (!from) return;
+    if (!from->secret_data.isEmpty() && !AskPassword()) return;
+  }
+  form->prepareNew(from, volume);
+  // A new subject is shown among the subjects, not in the trash.
+  if (Searcher->trash) ToggleTrashView();
+  if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
+  const bool create = form->createFolder();
+  const qvo::SubjectRecord record = form->record();
+  if (create && !CheckCommonBaseWritable()) return;
+  const qint64 id = qvo::InsertNewSubject(record, create ? std::optional<int>(volume) : std::nullopt);
+  showStoredSubject(qvo::volumeText(volume), id);
+}
+
+// The additional-keywords window opens just above the pane it edits.
+void placeAbovePane(QWidget* form, QWidget* pane) {
+  form->adjustSize();
+  const QPoint top = pane->mapToGlobal(QPoint(0, 0));
+  int y = top.y() - form->frameGeometry().height();
+  if (const QScreen* screen = pane->screen()) y = std::max(y, screen->availableGeometry().top());
+  form->move(top.x(), y);
+}
+
+void editText(TFormEditMemo* form, const char* field, void (*write)(qint64, const QString&), QWidget* above) {
+  if (form == nullptr || !qvo::HasSelectedSubject()) return;
+  const qint64 id = qvo::SelectedSubjectId();
+  form->prepare(selectedText(field));
+  if (above != nullptr) placeAbovePane(form, above);
+  if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
+  write(id, form->text());
+}
+
+// The keyword added to the additional keywords; the files panel stays on
+// the folder it lists.
+void appendKeepingFolder(const QString& keyword) {
+  TFilesPanel* files = FormMain->filesPanel();
+  const QString listed = files->listedFolder();
+  AppendAdditionalKeyword(keyword);
+  if (!listed.isEmpty() && listed != files->listedFolder()) files->showFolder(listed);
+}
+
+}  // namespace
+
+void NewSubject() {
+  commandReached(QStringLiteral("NewSubject"));
+  newSubject(false);
+}
+
+void NewSubjectFrom() {
+  commandReached(QStringLiteral("NewSubjectFrom"));
+  newSubject(true);
+}
+
+void EditSubject() {
+  commandReached(QStringLiteral("EditSubject"));
+  TFormNouveau* form = app().FormNouveau;
+  const std::optional<qvo::SubjectRecord> subject = qvo::SelectedSubjectRecord();
+  if (form == nullptr || !subject) return;
+  const qint64 id = qvo::SelectedSubjectId();
+  const qvo::Field volumeField = DataModule1->Recherche->FieldByName(QStringLiteral("volume"));
+  const bool hasVolume = !volumeField.isNull();
+  const qint64 volume = hasVolume ? volumeField.asInt64() : 0;
+  const bool catalogued = selectedText("source") != u"User";
+  const int current = CurrentVolume();
+  // Duplicates are looked for in the subject's volume; one without a volume
+  // counts as belonging to the current volume.
+  const qint64 duplicateVolume = hasVolume ? volume : current;
+  const bool inCurrentVolume = hasVolume && qvo::volumeText(volume) == qvo::volumeText(current);
+  const QString folder = inCurrentVolume ? SubjectFolderPath(id) : QString();
+  if (!subject->secret_data.isEmpty() && !AskPassword()) return;
+  form->prepareEdit(*subject, id, !catalogued, QString::number(duplicateVolume));
+  if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
+  const qvo::SubjectRecord updated = form->record();
+  qvo::UpdateSubject(id, updated);
+  // Only a folder of the current volume follows its keywords; an archived
+  // subject's folder stays as it was archived.
+  if (inCurrentVolume && folder != kNoFolder) {
+    FormMain->filesPanel()->showFolder(folder);
+    qvo::RenameContentFolder(QvoConfig->commonBasePath, folder, subject->mots_cles, updated.mots_cles);
+  }
+  showStoredSubject(qvo::volumeText(duplicateVolume), id);
+}
+
+void DeleteSubject() {
+  commandReached(QStringLiteral("DeleteSubject"));
+  qvo::DeleteSelectedSubject();
+}
+
+void RestoreSubject() {
+  commandReached(QStringLiteral("RestoreSubject"));
+  qvo::RestoreSelectedSubject();
+}
+
+void CreateSubjectFolder() {
+  commandReached(QStringLiteral("CreateSubjectFolder"));
+  qvo::CreateSelectedSubjectFolder();
+}
+
+void EditAdditionalKeywords() {
+  commandReached(QStringLiteral("EditAdditionalKeywords"));
+  editText(app().FormEditAddKeys, "mots_cles_supp", &qvo::WriteAdditionalKeywords, FormMain->panes()->DBMemoMotsClesSupp);
+}
+
+void EditNotes() {
+  commandReached(QStringLiteral("EditNotes"));
+  editText(app().FormEditNotes, "notes", &qvo::WriteNotes, nullptr);
+}
+
+void AddUrl() {
+  commandReached(QStringLiteral("AddUrl"));
+  TFormAdd_URL* form = app().FormAdd_URL;
+  if (form == nullptr || !qvo::HasSelectedSubject()) return;
+  const qint64 id = qvo::SelectedSubjectId();
+  QString url;
+  while (url.isEmpty()) {
+    form->prepare(QGuiApplication::clipboard()->text());
+    if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
+    url = form->url();
+  }
+  qvo::AddSubjectUrl(id, url);
+}
+
+void CopyUrl() {
+  commandReached(QStringLiteral("CopyUrl"));
+  if (!qvo::HasSelectedSubject()) return;
+  const QList<QListWidgetItem*> selected = FormMain->panes()->JvListBoxUrls->selectedItems();
+  if (selected.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(selected.first()->text());
+}
+
+void OpenSubjectFolder() {
+  commandReached(QStringLiteral("OpenSubjectFolder"));
+  const QString folder = qvo::SelectedSubjectFolder();
+  if (folder.isEmpty()) return;
+  // The folder is not looked for first, and a shell failure is not reported.
+  qvo::shell().open(QUrl::fromLocalFile(folder));
+  FormMain->ShowBaseLights();
+}
+
+void EnableFollowUp() {
+  commandReached(QStringLiteral("EnableFollowUp"));
+  qvo::EnableSelectedFollowUp();
+}
+
+void DisableFollowUp() {
+  commandReached(QStringLiteral("DisableFollowUp"));
+  qvo::DisableSelectedFollowUp();
+}
+
+void SetSubjectSecurityLevel(int level) {
+  commandReached(QStringLiteral("SetSubjectSecurityLevel %1").arg(level));
+  qvo::SetSelectedSecurityLevel(level);
+}
+
+void AddSpecialKeywordToSubject(const QString& keyword) {
+  commandReached(QStringLiteral("AddSpecialKeywordToSubject ") + keyword);
+  QString plain = keyword;
+  appendKeepingFolder(plain.remove(u'&'));
+}
+
+void FilesAddToKeywords() {
+  commandReached(QStringLiteral("FilesAddToKeywords"));
+  const QList<QListWidgetItem*> selected = FormMain->filesPanel()->JvFileListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  appendKeepingFolder(selected.first()->text().trimmed());
+}
