@@ -6,7 +6,6 @@ void BackupDatabase() { commandReached(QStringLiteral("BackupDatabase")); }  // 
 void EditFileExtensions() { commandReached(QStringLiteral("EditFileExtensions")); }  // file-extension window
 void ChangePassword() { commandReached(QStringLiteral("ChangePassword")); }  // password change
 void LockQuarvo() { commandReached(QStringLiteral("LockQuarvo")); }  // the lock
-void CatalogSubjectsAuto() { commandReached(QStringLiteral("CatalogSubjectsAuto")); }  // cataloguer window
 void NewSubject() { commandReached(QStringLiteral("NewSubject")); }  // subject editor, new subject
 void NewSubjectFrom() { commandReached(QStringLiteral("NewSubjectFrom")); }  // subject editor, new from the selected one
 void EditSubject() { commandReached(QStringLiteral("EditSubject")); }  // subject editor
@@ -17,8 +16,6 @@ void EditAdditionalKeywords() { commandReached(QStringLiteral("EditAdditionalKey
 void EditNotes() { commandReached(QStringLiteral("EditNotes")); }  // notes window
 void AddUrl() { commandReached(QStringLiteral("AddUrl")); }  // URL window
 void CopyUrl() { commandReached(QStringLiteral("CopyUrl")); }  // URL to the clipboard
-void UpdateFilesKeywords() { commandReached(QStringLiteral("UpdateFilesKeywords")); }  // files keywords rebuilt
-void ClearFilesKeywords() { commandReached(QStringLiteral("ClearFilesKeywords")); }  // files keywords cleared
 void OpenSubjectFolder() { commandReached(QStringLiteral("OpenSubjectFolder")); }  // subject folder in the file manager
 void EnableFollowUp() { commandReached(QStringLiteral("EnableFollowUp")); }  // follow-up flag on
 void DisableFollowUp() { commandReached(QStringLiteral("DisableFollowUp")); }  // follow-up flag off

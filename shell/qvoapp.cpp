@@ -23,7 +23,9 @@
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
+#include "transfer/formcatalogfolder.h"
 #include "transfer/formcopieprogress.h"
+#include "transfer/formprogresscataloguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +63,7 @@ QvoApp::QvoApp() {
 QvoApp::~QvoApp() {
   delete TrayIcon;
   delete FormCopieProgress;
+  delete FormProgressCataloguage;
   delete FormMain;  // with its child windows
   setPasswordPrompt(nullptr);
   setPasswordTerminateHandler({});
@@ -104,15 +107,27 @@ void QvoApp::createForms() {
   setPasswordPrompt(FormPassword);
   setPasswordTerminateHandler([this] { CmdQuitMenuClick(); });
   FormRecordsStatistics = new TFormRecordsStatistics(DataModule->ds_record_statistics, FormMain);
+  FormCatalogFolder = new TFormCatalogFolder(*DataModule, FormMain);
+  ::FormCatalogFolder = FormCatalogFolder;
   FormPathsConfig = new TFormPathsConfig(FormMain);
   ShortCutsForm = new TShortCutsForm(FormMain);
   // The copy window is a window of its own: it disables the main window
   // while it is shown, which would disable it too were it a child.
   FormCopieProgress = new TFormCopieProgress;
   ::FormCopieProgress = FormCopieProgress;
+  FormCopieProgress->setCatalogWindow(FormCatalogFolder);
   FormPatienter = new TFormPatienter(FormMain);
+  ::FormPatienter = FormPatienter;
   FormPatienter->focusAfterClose = [this] {
     if (FormMain) FormMain->resultsGrid()->setFocus();
+  };
+  // Like the copy window, a window of its own: it disables the cataloguing
+  // window while it is shown.
+  FormProgressCataloguage = new TFormProgressCataloguage;
+  ::FormProgressCataloguage = FormProgressCataloguage;
+  FormProgressCataloguage->setCatalogWindow(FormCatalogFolder);
+  FormProgressCataloguage->subjectsRecorded = [] {
+    if (::FormMain) BuildYearsMenu();
   };
   FormArchiveInfos = new TFormArchiveInfos(FormMain);
   ::FormArchiveInfos = FormArchiveInfos;
