@@ -9,6 +9,7 @@
 #include "testmain.h"
 #include "trees.h"
 
+#include "platform/drives.h"
 #include "platform/processguard.h"
 #include "shell/formpatienter.h"
 #include "shell/searchpanel.h"
@@ -46,6 +47,14 @@ QStringList texts(const QListWidget* list, bool tickedOnly = false) {
 
 QStringList entriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+// A click delivered to the window as the system delivers it, so that a
+// window that a modal one blocks does not receive it (a click sent to the
+// widget itself would reach it regardless).
+void clickAsTheUser(QWidget* widget) {
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
 }
 
 // What the progress window showed at each step.
@@ -138,6 +147,14 @@ class CataloguerTest : public QObject {
   }
   QStringList log() { return normalizedLog(copyWindow().logLines()); }
 
+  void recordSteps() {
+    connect(&progress(), &TFormProgressCataloguage::stepShown, this, [this](const QString& name) {
+      const bool refused = !progress().close() && progress().isVisible();
+      steps_ << StepSeen{name, progress().isVisible(), form().isEnabled(), progress().ProgressBar1->value(),
+                         progress().ProgressBar1->maximum(), refused};
+    });
+  }
+
  private slots:
   void initTestCase() { QVERIFY(dropRootPrivileges()); }
 
@@ -159,14 +176,6 @@ class CataloguerTest : public QObject {
     }
     restoreRights(started_->catalogue->folder());
     started_.reset();
-  }
-
-  void recordSteps() {
-    connect(&progress(), &TFormProgressCataloguage::stepShown, this, [this](const QString& name) {
-      const bool refused = !progress().close() && progress().isVisible();
-      steps_ << StepSeen{name, progress().isVisible(), form().isEnabled(), progress().ProgressBar1->value(),
-                         progress().ProgressBar1->maximum(), refused};
-    });
   }
 
   // --- Numbers, paths, rows and the log --------------------------------------
@@ -711,7 +720,7 @@ class CataloguerTest : public QObject {
       form().CmdAddSubjects->click();
       if (!waitForTheRun()) return 0;
       if (!copyWindow().isVisible() || form().isEnabled()) return 0;
-      QTest::mouseClick(copyWindow().CmdClose, Qt::LeftButton);
+      clickAsTheUser(copyWindow().CmdClose);
       if (copyWindow().isVisible() || !form().isEnabled()) return 0;
       form().close();
       form().setWindowModality(Qt::NonModal);
