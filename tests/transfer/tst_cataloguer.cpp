@@ -11,6 +11,7 @@
 
 #include "platform/drives.h"
 #include "platform/processguard.h"
+#include "shell/filespanel.h"
 #include "shell/formpatienter.h"
 #include "shell/searchpanel.h"
 #include "transfer/catalogchecks.h"
@@ -285,6 +286,55 @@ class CataloguerTest : public QObject {
   void folderKeywordsLeftEmptyUnlessAsked() {
     QVERIFY(started_->start());
     catalogue(Method::CatalogOnly);
+    QCOMPARE(column(QStringLiteral("Taxes 2014"), "detail_contenu"), QString());
+  }
+
+  // The road of one request: a folder catalogued, then found by a search and
+  // its files shown; its files keywords rebuilt from the Subject menu under
+  // the wait window, then cleared.
+  void cataloguedSubjectFoundAndItsKeywordsRebuilt() {
+    QVERIFY(started_->start());
+    catalogue(Method::CopyFiles, [](TFormCatalogFolder& f) {
+      f.CheckBoxSelectFiles->click();
+      f.CheckBoxAppendContent->setChecked(true);
+    });
+    closeCopyWindow();
+    started_->window().searchPanel()->EditKeyWord->setText(QStringLiteral("taxes"));
+    RunSearch(false);
+    QCOMPARE(started_->found(), QStringList{"Taxes 2014"});
+    const QString subject = started_->common + QStringLiteral("1003/1003-01");
+    QCOMPARE(started_->window().filesPanel()->listedFolder(), subject + QStringLiteral("/Taxes 2014"));
+    // A file added beside the content folder and one inside it.
+    writeFile(subject + QStringLiteral("/cover.pdf"), "c");
+    writeFile(subject + QStringLiteral("/Taxes 2014/Sub/late.docx"), "l");
+    TFormPatienter* wait = started_->app->FormPatienter;
+    QStringList waitTexts;
+    struct ShowFilter : QObject {
+      TFormPatienter* wait;
+      QStringList* texts;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) *texts << wait->LabelText->text();
+        return false;
+      }
+    } filter;
+    filter.wait = wait;
+    filter.texts = &waitTexts;
+    wait->installEventFilter(&filter);
+    started_->window().findChild<QAction*>(QStringLiteral("CmdUpdateKeywordsMenu"))->trigger();
+    QCOMPARE(waitTexts, QStringList{"Updating keywords from subject files, please wait..."});
+    QVERIFY(!wait->isVisible());
+    QVERIFY(started_->window().centralWidget()->isEnabled());
+    // Walked from the subject folder: its own file, then the content folder.
+    const QString lines = column(QStringLiteral("Taxes 2014"), "detail_contenu");
+    const QString head = QStringLiteral("cover.pdf\r\nFolder : Taxes 2014\r\na.pdf\r\nFolder : Sub\r\n");
+    QVERIFY2(lines.startsWith(head), qPrintable(lines));
+    QStringList sub = lines.mid(head.size()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    sub.sort();
+    QCOMPARE(sub, (QStringList{"b.txt", "late.docx"}));
+    QCOMPARE(started_->found(), QStringList{"Taxes 2014"});
+    dialogs().answerMessage(Yes);
+    started_->window().findChild<QAction*>(QStringLiteral("CmdClearKeywordsMenu"))->trigger();
+    QCOMPARE(dialogs().messageTexts(), QStringList{"Clear files keywords ?"});
     QCOMPARE(column(QStringLiteral("Taxes 2014"), "detail_contenu"), QString());
   }
 
