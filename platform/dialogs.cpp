@@ -4,7 +4,15 @@
 
 namespace qvo {
 
-QString applicationTitle() { return QStringLiteral("Quarvo"); }
+namespace {
+QString& title() {
+  static QString t = QStringLiteral("Quarvo");
+  return t;
+}
+}  // namespace
+
+QString applicationTitle() { return title(); }
+void setApplicationTitle(const QString& text) { title() = text; }
 
 void ShowMessage(const QString& text) {
   ShowMessage(text, applicationTitle(), MsgIcon::None);

@@ -67,8 +67,10 @@ class Dialogs {
   virtual int execForm(QObject* form) = 0;
 };
 
-// The application title, used as the caption of plain message boxes.
+// The application title, used as the caption of plain message boxes: "Quarvo"
+// unless the program sets its own (the setup program).
 QString applicationTitle();
+void setApplicationTitle(const QString& title);
 
 // Plain message box: the text, the application title as caption, no icon, OK.
 void ShowMessage(const QString& text);

@@ -18,6 +18,14 @@ class InstanceLock {
   [[nodiscard]] bool acquire();
   QString fileName() const { return fileName_; }
 
+  // The lock file of that name in the user's runtime folder.
+  static QString lockFilePath(const QString& name);
+  // The program file of the running copy that holds the lock of that name,
+  // read from the process the lock file names; empty when no live process on
+  // this machine holds it. The setup program asks it before it moves an
+  // installation away.
+  static QString holderProgram(const QString& name);
+
  private:
   QString fileName_;
   std::unique_ptr<QLockFile> lock_;

@@ -1,7 +1,6 @@
 #include "platform/qtservices.h"
 
 #include "platform/dialogs.h"
-#include "platform/fsauxhost.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -119,15 +118,5 @@ class SystemDesktop : public Desktop {
 std::unique_ptr<Dialogs> makeQtDialogs() { return std::make_unique<QtDialogs>(); }
 std::unique_ptr<Shell> makeSystemShell() { return std::make_unique<SystemShell>(); }
 std::unique_ptr<Desktop> makeSystemDesktop() { return std::make_unique<SystemDesktop>(); }
-
-void installSystemServices() {
-  Services& s = services();
-  s.dialogs = makeQtDialogs();
-  s.shell = makeSystemShell();
-  s.mounts = makeSystemMountTable();
-  s.desktop = makeSystemDesktop();
-  s.programFolder = QApplication::applicationDirPath();
-  installFsauxHost();
-}
 
 }  // namespace qvo

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace qvo {
 
@@ -44,6 +45,10 @@ QString unescapeMountField(const QByteArray& raw) {
 }
 
 }  // namespace
+
+bool Shell::start(const QString& program, const QString& workingFolder) {
+  return QProcess::startDetached(program, {}, workingFolder);
+}
 
 Services& services() {
   static Services s;

@@ -16,6 +16,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
   virtual bool open(const QUrl& url) = 0;
+  // Starts a program, without arguments, in the given folder and apart from
+  // this one (the shell's "open" of a program file).
+  virtual bool start(const QString& program, const QString& workingFolder);
 };
 
 // The table of drives: the mount points of the mounted file systems, as

@@ -7,11 +7,14 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqt6opengl6-dev fonts-dejavu-core
   libsqlite3-dev libsodium-dev libarchive-dev libicu-dev
+  # The release cabinet beside the setup program is made at build time.
+  gcab
 )
 testing=false
 if [[ "${1:-}" == "--test" ]]; then
   testing=true
-  packages+=(sqlite3 gcab xvfb xauth locales poppler-utils)
+  # cabextract and unzip read the setup's cabinets and backups as second readers.
+  packages+=(sqlite3 xvfb xauth locales poppler-utils cabextract unzip)
 fi
 
 sudo=()

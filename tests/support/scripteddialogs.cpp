@@ -1,6 +1,8 @@
 #include "scripteddialogs.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 #include <QWidget>
 
 namespace qvo::test {
@@ -12,6 +14,7 @@ Shown request(Shown::Kind kind, const QString& text, const QString& caption) {
   s.kind = kind;
   s.text = text;
   s.caption = caption;
+  s.onGuiThread = QCoreApplication::instance() == nullptr || QThread::currentThread() == QCoreApplication::instance()->thread();
   return s;
 }
 

@@ -28,6 +28,7 @@ struct Shown {
   QStringList filters;            // save-file boxes
   bool confirmOverwrite = false;  // save-file boxes
   QString initial = QString();  // the text an input box started with
+  bool onGuiThread = true;      // asked from the GUI thread, as every box must be
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -86,9 +87,14 @@ class FakeMountTable : public MountTable {
 class FakeShell : public Shell {
  public:
   QList<QUrl> opened;
+  QStringList started;  // "program|working folder"
   bool result = true;
   bool open(const QUrl& url) override {
     opened << url;
+    return result;
+  }
+  bool start(const QString& program, const QString& workingFolder) override {
+    started << program + u'|' + workingFolder;
     return result;
   }
 };

@@ -1,0 +1,37 @@
+// Whether an installation's program folder can be moved away now.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace qvo::setup {
+
+enum class DirectoryUse {
+  Free,         // nobody uses it, and a trial move there and back succeeded
+  InUse,        // a process uses it, or it cannot be moved
+  NotRestored,  // the trial move succeeded but moving it back failed
+};
+
+struct DirectoryUseResult {
+  DirectoryUse use = DirectoryUse::InUse;
+  // Where the folder was left when its trial move could not be undone.
+  QString movedTo;
+};
+
+// A folder is in use while a running organizer holds its single-instance lock
+// with its program in that folder, while any other process has its working
+// folder, root, program, an open file or a mapped file under it, or when it
+// cannot be moved to a time-stamped name beside it (and back).
+DirectoryUseResult IsDirectoryInUse(const QString& dir);
+
+// The trial move of IsDirectoryInUse with the move given: the folder to a
+// time-stamped name beside it and back. A move back that fails is reported,
+// never taken for "not in use".
+DirectoryUseResult trialMove(const QString& dir, const std::function<bool(const QString&, const QString&)>& move);
+
+// The other processes that have their working folder, root, program, an open
+// file or a mapped file at or under the folder, as far as this user may see.
+QList<qint64> processesUsing(const QString& folder);
+
+}  // namespace qvo::setup

@@ -1,0 +1,220 @@
+#include "setup/softwaresetup.h"
+
+#include "platform/dialogs.h"
+#include "platform/services.h"
+#include "platform/uncaught.h"
+#include "setup/cabinet.h"
+#include "setup/catalogueupgrade.h"
+#include "setup/setuputils.h"
+#include "setup/zipbackup.h"
+#include "store/connection.h"
+#include "store/dberror.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <cstdio>
+
+namespace qvo::setup {
+
+namespace {
+
+// A synchronized step that reports its failure as text instead of throwing.
+QString runStep(const std::function<void()>& step) {
+  QString failure;
+  Worker::synchronize([&] {
+    try {
+      step();
+    } catch (...) {
+      failure = exceptionText(std::current_exception());
+    }
+  });
+  return failure;
+}
+
+}  // namespace
+
+QString installedText() { return QStringLiteral("Quarvo %1 has been successfully installed.").arg(currentVersion()); }
+
+QString migratedText(const QString& oldVersion) {
+  return QStringLiteral("Quarvo has been successfully migrated from version %1 to %2.").arg(oldVersion, currentVersion());
+}
+
+QString canceledText() { return QStringLiteral("Quarvo %1 Setup has been successfully canceled.").arg(currentVersion()); }
+
+TSoftwareSetup::TSoftwareSetup(const SetupState& state, const QSet<QString>& executables, SetupProgressView* view,
+                               QObject* parent)
+    : Worker(parent), state_(state), executables_(executables), view_(view) {}
+
+void TSoftwareSetup::Execute() {
+  Worker::synchronize([&] { view_->PrepareStart(); });
+  try {
+    outcome_ = state_.SetupMode == QStringView(kModeMigrate) ? migrate() : install();
+  } catch (...) {
+    // Every step reports its own failure; this is the last door.
+    const QString reason = exceptionText(std::current_exception());
+    outcome_ = state_.SetupMode == QStringView(kModeMigrate) ? migrationFailed(reason, false) : installFailed(reason);
+  }
+  Worker::synchronize([&] { view_->FinishSetup(outcome_); });
+}
+
+bool TSoftwareSetup::OnExtractProgress(int percent) {
+  if (CancelRequested.load()) {
+    // The question is asked on the GUI thread, over the progress window.
+    bool yes = false;
+    Worker::synchronize([&] {
+      yes = dialogs().message(MessageRequest{QStringLiteral("Cancel Setup ?"), applicationTitle(), MsgIcon::Question,
+                                             Yes | No, No, false}) == Yes;
+    });
+    if (yes) return false;
+    CancelRequested.store(false);
+  }
+  Worker::synchronize([&] { view_->SetProgress(percent); });
+  return true;
+}
+
+TSoftwareSetup::Extraction TSoftwareSetup::extract(const QString& target, QString* error) {
+  ExtractOptions options;
+  options.target = target;
+  options.executables = executables_;
+  options.progress = [this](int percent) { return OnExtractProgress(percent); };
+  const ExtractResult r = extractCabinet(state_.CabFileName, options, error);
+  if (r == ExtractResult::Stopped) return Extraction::Cancelled;
+  if (r == ExtractResult::Failed) return Extraction::Failed;
+  // A click on "Cancel" after the last item was reported comes too late: the
+  // run goes on to the end and Cancel is disabled.
+  Worker::synchronize([&] { view_->DisableCancel(); });
+  CancelRequested.store(false);
+  return Extraction::Done;
+}
+
+SetupOutcome TSoftwareSetup::install() {
+  QString error;
+  switch (extract(state_.InstallDir, &error)) {
+    case Extraction::Cancelled: {
+      SetupOutcome o{SetupOutcome::Cancelled, {canceledText()}, {}};
+      for (const QString& dir : {state_.CBDPath, state_.ABDPath, state_.DBBDPath})
+        if (!DeleteDirectoryTree(dir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(dir);
+      return o;
+    }
+    case Extraction::Failed:
+      return installFailed(QStringLiteral("Unable to extract the setup files : %1 !").arg(error));
+    case Extraction::Done:
+      break;
+  }
+  const QString databasePath = state_.InstallDir + DatabaseFileName(currentVersion());
+  const QString failure = runStep([&] {
+    Connection connection;
+    connection.open(BuildConnectionString(databasePath));
+    updateConfiguration(connection, state_.CBDPath, state_.ABDPath, state_.DBBDPath, state_.FirstVolume);
+  });
+  if (!failure.isEmpty())
+    return installFailed(QStringLiteral("Unable to write your configuration into the database %1 : %2 !").arg(databasePath, failure));
+  return SetupOutcome{SetupOutcome::Installed, {installedText()}, {}};
+}
+
+SetupOutcome TSoftwareSetup::installFailed(const QString& reason) {
+  QStringList kept;
+  for (const QString& dir : {state_.CBDPath, state_.ABDPath, state_.DBBDPath})
+    if (!dir.isEmpty() && QFileInfo::exists(dir) && !DeleteDirectoryTree(dir)) kept << dir;
+  SetupOutcome o{SetupOutcome::Failed, {QStringLiteral("Quarvo %1 has not been installed.").arg(currentVersion()), reason}, {}};
+  o.lines << (kept.isEmpty() ? QStringLiteral("The directories created by Setup have been removed.")
+                             : QStringLiteral("Setup could not remove %1 !").arg(kept.join(QStringLiteral(", "))));
+  return o;
+}
+
+SetupOutcome TSoftwareSetup::migrate() {
+  QString error;
+  switch (extract(state_.MigrationDir, &error)) {
+    case Extraction::Cancelled: {
+      SetupOutcome o{SetupOutcome::Cancelled, {canceledText()}, {}};
+      if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+      return o;
+    }
+    case Extraction::Failed:
+      return migrationFailed(QStringLiteral("Unable to extract the setup files : %1 !").arg(error), false);
+    case Extraction::Done:
+      break;
+  }
+  // The user's catalogue is copied whole while it lies in the old folder,
+  // upgraded in the new folder, and only then takes the shipped one's place.
+  const QString oldDatabase = state_.InstallDir + DatabaseFileName(state_.OldVersion);
+  const QString shipped = state_.MigrationDir + DatabaseFileName(currentVersion());
+  const QString copy = state_.MigrationDir + DatabaseFileName(state_.OldVersion) + QStringLiteral(".migrating");
+  const QString fault = catalogueFault(oldDatabase);
+  if (!fault.isEmpty())
+    return migrationFailed(QStringLiteral("Your Quarvo database %1 cannot be migrated : %2 !").arg(oldDatabase, fault), false);
+  try {
+    copyCatalogue(oldDatabase, copy);
+  } catch (const DbError& e) {
+    return migrationFailed(QStringLiteral("Unable to copy your Quarvo database %1 : %2 !").arg(oldDatabase, e.message()), false);
+  }
+  SetupOutcome done{SetupOutcome::Migrated, {migratedText(state_.OldVersion)}, {}};
+  const QString failure = runStep([&] {
+    Connection connection;
+    connection.open(BuildConnectionString(copy));
+    done.catalogueChanges = upgradeCatalogue(connection, shipped);
+  });
+  if (!failure.isEmpty())
+    return migrationFailed(QStringLiteral("Unable to migrate your Quarvo database : %1 !").arg(failure), false);
+  if (!QFile::remove(shipped) || !moveFolder(copy, shipped))
+    return migrationFailed(QStringLiteral("Unable to put the migrated database in place of %1 !").arg(shipped), false);
+
+  backupDir_ = state_.CBDPath + QStringLiteral("Backup_Quarvo_") + state_.OldVersion + u'_' + stampForBackup();
+  if (!moveFolder(state_.InstallDir, backupDir_))
+    return migrationFailed(QStringLiteral("Unable to move your old install directory %1 to %2 !").arg(state_.InstallDir, backupDir_), false);
+  if (!moveFolder(state_.MigrationDir, state_.InstallDir)) {
+    const QString reason = QStringLiteral("Unable to move the new install directory %1 to %2 !").arg(state_.MigrationDir, state_.InstallDir);
+    // The old folder goes back first; the new one is deleted after.
+    if (!moveFolder(backupDir_, state_.InstallDir))
+      return SetupOutcome{SetupOutcome::Failed,
+                          {QStringLiteral("Quarvo has not been migrated from version %1 to %2.").arg(state_.OldVersion, currentVersion()),
+                           reason, QStringLiteral("Your previous version could not be put back : it is in %1 !").arg(backupDir_)},
+                          {}};
+    return migrationFailed(reason, false);
+  }
+
+  Worker::synchronize([&] { view_->ShowBackupProgress(); });
+  backupZip_ = backupDir_ + QStringLiteral(".zip");
+  QList<ZipRecord> written;
+  int shown = -1;
+  const auto progress = [&](int percent) {
+    if (percent == shown) return;
+    shown = percent;
+    SetupProgressView* view = view_;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [view, percent] { view->SetBackupProgress(percent); },
+                              Qt::QueuedConnection);
+  };
+  if (!writeZipBackup(backupDir_, backupZip_, progress, &written, &error))
+    return migrationFailed(QStringLiteral("Unable to write the backup %1 : %2 !").arg(backupZip_, error), true);
+  if (!verifyZipBackup(backupZip_, written, &error)) {
+    QFile::remove(backupZip_);
+    return migrationFailed(QStringLiteral("The backup %1 does not match your old version : %2 !").arg(backupZip_, error), true);
+  }
+  // From here the old version lives in the backup alone.
+  if (!DeleteDirectoryTree(backupDir_))
+    done.lines << QStringLiteral("The directory %1 could not be removed ; your old version is saved in %2.").arg(backupDir_, backupZip_);
+  return done;
+}
+
+SetupOutcome TSoftwareSetup::migrationFailed(const QString& reason, bool swapped) {
+  SetupOutcome o{SetupOutcome::Failed,
+                 {QStringLiteral("Quarvo has not been migrated from version %1 to %2.").arg(state_.OldVersion, currentVersion()),
+                  reason},
+                 {}};
+  bool restored = true;
+  if (swapped) {
+    // The new folder steps aside and the old one takes its name again.
+    restored = moveFolder(state_.InstallDir, state_.MigrationDir) && moveFolder(backupDir_, state_.InstallDir);
+  }
+  if (!restored) {
+    o.lines << QStringLiteral("Your previous version could not be put back : it is in %1 !").arg(backupDir_);
+    return o;
+  }
+  o.lines << QStringLiteral("Your previous version is left as it was.");
+  if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+  return o;
+}
+
+}  // namespace qvo::setup
