@@ -1,17 +1,23 @@
-// bench_copy-small, bench_copy-large, bench_scan [--runs N]: the copy engine,
-// the integrity check and the archive scan next to the system's own tools on
-// the same trees, measured side by side in one run (median of alternating
-// runs). The engine runs as a process does, with its window (offscreen
-// unless a display is named), the GUI event loop serving its steps.
+// bench_copy-small, bench_copy-large, bench_scan, bench_keywords [--runs N]:
+// the copy engine, the integrity check, the archive scan and the files
+// keywords next to the system's own tools on the same trees, measured side by
+// side in one run (median of alternating runs). The engine runs as a process
+// does, with its window (offscreen unless a display is named), the GUI event
+// loop serving its steps.
 //
 //   copy-small: 50,000 files of 1 to 8 KiB in 2,000 folders, engine vs cp -a
 //   copy-large: 8 files of 128 MiB, engine vs cp -a
 //   scan:       the small tree; the integrity check (source and copy) vs
 //               du -sb on both, the archive scan vs du -sb
+//   keywords:   the small tree; its files keywords (the included extensions
+//               read from a catalogue, the tree walked, the text built) vs
+//               find printing the same names
 #include "maintenance/archiveinfos.h"
 #include "maintenance/formarchiveinfos.h"
 #include "platform/filetree.h"
 #include "platform/processguard.h"
+#include "store/connection.h"
+#include "subjects/fileskeywords.h"
 #include "transfer/copychecker.h"
 #include "transfer/copyengine.h"
 #include "transfer/formcopieprogress.h"
@@ -213,6 +219,46 @@ int benchScan(const QString& work, int runs) {
   return 0;
 }
 
+int benchKeywords(const QString& work, int runs) {
+  const QString src = work + "/source";
+  makeSmallTree(src);
+  const QString catalogue = work + "/Quarvo_DB12.quarvo";
+  if (!QFile::copy(QStringLiteral(QVO_SHIPPED_DB_PATH), catalogue)) fail("cannot copy the shipped catalogue");
+  qvo::Connection connection;
+  connection.open(qvo::catalogueSettings(catalogue));
+  std::vector<double> q, f;
+  qsizetype lines = 0, bytes = 0;
+  for (int run = 0; run < runs; ++run) {
+    auto runOurs = [&] {
+      const auto start = Clock::now();
+      // As the commands do: the included extensions read once for the walk.
+      const qvo::IncludedExtensions included = qvo::IncludedExtensions::load(connection);
+      QStringList found;
+      const qvo::FilesKeywordsWalk walk = qvo::CollectFilesKeywords(src, included, found);
+      const QString text = qvo::FilesKeywordsText(found);
+      q.push_back(msSince(start));
+      if (!walk.complete()) fail("the walk could not read the tree");
+      lines = found.size();
+      bytes = text.size();
+    };
+    auto runTheirs = [&] { f.push_back(runTool({"find", src, "-printf", "%f\\n"})); };
+    if (run % 2 == 0) {
+      runOurs();
+      runTheirs();
+    } else {
+      runTheirs();
+      runOurs();
+    }
+    std::printf("  run %d: quarvo %.1f ms, find %.1f ms\n", run + 1, q.back(), f.back());
+  }
+  // Every file (all of an included type) and every folder gives its line.
+  if (lines != 52000) fail("the files keywords miss lines");
+  const double mq = median(q), mf = median(f);
+  std::printf("RESULT keywords ratio=%.2f quarvo_ms=%.1f find_ms=%.1f lines=%lld chars=%lld\n", mq / mf, mq, mf,
+              (long long)lines, (long long)bytes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,5 +276,6 @@ int main(int argc, char** argv) {
   QTemporaryDir work(base + "/quarvo-bench-XXXXXX");
   if (!work.isValid()) fail("cannot make the work folder");
   if (name == "scan") return benchScan(work.path(), runs);
+  if (name == "keywords") return benchKeywords(work.path(), runs);
   return benchCopy(name.constData(), work.path(), name == "copy-small", runs);
 }

@@ -79,4 +79,27 @@ bool directoryExists(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+QStringList userDrives(const MountTable& mounts) {
+  static const QStringList systemFolders{QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
+                                         QStringLiteral("/run"), QStringLiteral("/snap")};
+  QStringList drives;
+  for (const QString& point : mounts.mountPoints()) {
+    const QString m = QDir::cleanPath(point);
+    if (!m.startsWith(u'/')) continue;
+    const bool removable = m.startsWith(QStringLiteral("/run/media/"));
+    bool system = false;
+    for (const QString& s : systemFolders) system = system || isUnder(m, s);
+    if (system && !removable) continue;
+    if (!directoryExists(m)) continue;
+    drives << m;
+  }
+  for (const QString& extra : mounts.extraDrives()) {
+    const QString e = QDir::cleanPath(extra);
+    if (e.startsWith(u'/') && directoryExists(e)) drives << e;
+  }
+  drives.sort();
+  drives.removeDuplicates();
+  return drives;
+}
+
 }  // namespace qvo

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qvo {
 
@@ -22,5 +23,12 @@ QString drivePart(const QString& path, const MountTable& mounts);
 bool drivePresent(const QString& path, const MountTable& mounts);
 // True when the path names an existing directory.
 bool directoryExists(const QString& path);
+
+// The drives a user picks a folder from: the mount points that are folders
+// and hold the user's files, and the extra drives that exist, each once, in
+// name order. The kernel's own file systems (/proc, /sys, /dev, /run but for
+// the removable disks under /run/media) and read-only package images (/snap)
+// are left out; so are files mounted over files.
+QStringList userDrives(const MountTable& mounts);
 
 }  // namespace qvo

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+TFormPatienter* FormPatienter = nullptr;
+
 TFormPatienter::TFormPatienter(QMainWindow* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("FormPatienter"));

@@ -3,13 +3,15 @@
 // input meanwhile. It closes only when the command allows it.
 #pragma once
 
+#include "subjects/fileskeywordscommands.h"
+
 #include <QDialog>
 #include <functional>
 
 class QLabel;
 class QMainWindow;
 
-class TFormPatienter : public QDialog {
+class TFormPatienter : public QDialog, public qvo::WaitWindow {
   Q_OBJECT
  public:
   explicit TFormPatienter(QMainWindow* mainWindow);
@@ -18,6 +20,9 @@ class TFormPatienter : public QDialog {
   void Start(const QString& text);
   // Allows the window to close and closes it.
   void Finish();
+  // WaitWindow
+  void start(const QString& text) override { Start(text); }
+  void finish() override { Finish(); }
   // Set just before the window is closed; until then it refuses to close.
   bool MayClose = false;
   // Where the focus goes when the window closes (the results grid).
@@ -33,3 +38,5 @@ class TFormPatienter : public QDialog {
   void setMainWindowEnabled(bool enabled);
   QMainWindow* mainWindow_;
 };
+
+extern TFormPatienter* FormPatienter;

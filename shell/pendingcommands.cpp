@@ -3,9 +3,6 @@
 #include "shell/commands.h"
 
 void BackupDatabase() { commandReached(QStringLiteral("BackupDatabase")); }  // database backup
-void CatalogSubjectsAuto() { commandReached(QStringLiteral("CatalogSubjectsAuto")); }  // cataloguer window
-void UpdateFilesKeywords() { commandReached(QStringLiteral("UpdateFilesKeywords")); }  // files keywords rebuilt
-void ClearFilesKeywords() { commandReached(QStringLiteral("ClearFilesKeywords")); }  // files keywords cleared
 void ExportSelectedSubject() { commandReached(QStringLiteral("ExportSelectedSubject")); }  // export to a user folder
 void ImportFilesForSelectedSubject() { commandReached(QStringLiteral("ImportFilesForSelectedSubject")); }  // import from a user folder
 void CopySubjectToCurrentVolume() { commandReached(QStringLiteral("CopySubjectToCurrentVolume")); }  // archived subject copied back

@@ -31,7 +31,9 @@
 #include "subjects/formvalidatesubject.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
+#include "transfer/formcatalogfolder.h"
 #include "transfer/formcopieprogress.h"
+#include "transfer/formprogresscataloguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +74,7 @@ QvoApp::QvoApp() {
 QvoApp::~QvoApp() {
   delete TrayIcon;
   delete FormCopieProgress;
+  delete FormProgressCataloguage;
   delete FormMain;  // with its child windows
   setPasswordPrompt(nullptr);
   setPasswordTerminateHandler({});
@@ -128,17 +131,29 @@ void QvoApp::createForms() {
   FormOrganismes->refreshAfterChange = [] { BuildOrganismesMenus(); };
   FormConteneurs = new TFormConteneurs(*DataModule, FormMain);
   FormConteneurs->refreshAfterChange = [] { BuildBoxCodesMenu(); };
+  FormCatalogFolder = new TFormCatalogFolder(*DataModule, FormMain);
+  ::FormCatalogFolder = FormCatalogFolder;
   FormPathsConfig = new TFormPathsConfig(FormMain);
   ShortCutsForm = new TShortCutsForm(FormMain);
   // The copy window is a window of its own: it disables the main window
   // while it is shown, which would disable it too were it a child.
   FormCopieProgress = new TFormCopieProgress;
   ::FormCopieProgress = FormCopieProgress;
+  FormCopieProgress->setCatalogWindow(FormCatalogFolder);
   FormPatienter = new TFormPatienter(FormMain);
+  ::FormPatienter = FormPatienter;
   FormPatienter->focusAfterClose = [this] {
     if (FormMain) FormMain->resultsGrid()->setFocus();
   };
   FormExtensions = new TFormExtensions(*DataModule, FormMain);
+  // Like the copy window, a window of its own: it disables the cataloguing
+  // window while it is shown.
+  FormProgressCataloguage = new TFormProgressCataloguage;
+  ::FormProgressCataloguage = FormProgressCataloguage;
+  FormProgressCataloguage->setCatalogWindow(FormCatalogFolder);
+  FormProgressCataloguage->subjectsRecorded = [] {
+    if (::FormMain) BuildYearsMenu();
+  };
   FormArchiveInfos = new TFormArchiveInfos(FormMain);
   ::FormArchiveInfos = FormArchiveInfos;
   FormSecretData = new TFormSecretData(FormMain);

@@ -236,6 +236,11 @@ void TFormCopieProgress::initWindow(const QString& title, int globalMax) {
   CmdClose->setEnabled(true);
   CmdSave->setEnabled(false);
   CollapseWindow();
+  if (!isVisible()) {
+    // Over the cataloguing window, itself modal, this window must take input
+    // without a modal loop of its own: it is modal while it is shown.
+    setWindowModality(catalogWindow_ && catalogWindow_->isVisible() ? Qt::ApplicationModal : Qt::NonModal);
+  }
   show();
   raise();
   repaint();

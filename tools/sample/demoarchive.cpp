@@ -1,6 +1,5 @@
 #include "demoarchive.h"
 
-#include "fileskeywords.h"
 #include "household.h"
 #include "sampleio.h"
 #include "samplerandom.h"
@@ -10,6 +9,7 @@
 #include "store/dberror.h"
 #include "store/statement.h"
 #include "store/statements.h"
+#include "subjects/fileskeywords.h"
 
 #include <QDate>
 #include <QDir>
@@ -21,10 +21,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace qvo::sample {
 namespace {
+
+// Memo lines as the organizer stores them: each line followed by CR LF.
+QString memoText(const QStringList& lines) { return FilesKeywordsText(lines); }
 
 constexpr std::uint64_t kSeed = 20240917;
 // The sample is looked at in early November of the current volume's year.
@@ -132,7 +136,6 @@ class DemoWriter {
   QString subjectFolder(const Planned& p) const;
   void writeFiles(Planned& p, QString* detail);
   QByteArray fileContent(const QString& name, const Planned& p);
-  bool included(const QString& extension);
   void insertSubject(const Planned& p, const QString& detail);
 
   QString staging_;
@@ -141,7 +144,9 @@ class DemoWriter {
   SampleRandom rng_;
   std::vector<Planned> planned_;
   QMap<QString, int> folios_;
-  std::unique_ptr<Statement> newSubject_, lastId_, insertTask_, endTask_, searchExtension_;
+  std::unique_ptr<Statement> newSubject_, lastId_, insertTask_, endTask_;
+  // The included extensions, read once, when the first files keywords are built.
+  std::optional<IncludedExtensions> included_;
   DemoSummary summary_;
 };
 
@@ -321,16 +326,6 @@ QString DemoWriter::subjectFolder(const Planned& p) const {
   return QStringLiteral("%1/%2/%2-%3").arg(base, volume).arg(p.order, 2, 10, QChar(u'0'));
 }
 
-bool DemoWriter::included(const QString& extension) {
-  Statement& s = *searchExtension_;
-  s.Close();
-  s.ParamByName(QStringLiteral("vextension")) = extension;
-  s.Open();
-  const bool found = !s.IsEmpty();
-  s.Close();
-  return found;
-}
-
 QByteArray DemoWriter::fileContent(const QString& name, const Planned& p) {
   const QString extension = extensionOf(name).toLower();
   const QString base = QFileInfo(name).completeBaseName();
@@ -397,11 +392,13 @@ void DemoWriter::writeFiles(Planned& p, QString* detail) {
   }
   if (!p.buildKeywords) return;
   QStringList lines;
-  const auto includedExtension = [this](const QString& e) { return included(e); };
-  // The cataloguer lists the catalogued folder itself; the update command
-  // starts at the subject folder, so the content folder is its first marker.
-  collectFilesKeywords(p.source == SubjectSource::Folder ? content : subject, includedExtension, lines);
-  *detail = memoText(lines);
+  if (!included_) included_ = IncludedExtensions::load(db_);
+  // The organizer's own builder. The cataloguer lists the catalogued folder
+  // itself; the update command starts at the subject folder, so the content
+  // folder is its first marker. Entries in name order, so that a sample is
+  // the same on every file system.
+  CollectFilesKeywords(p.source == SubjectSource::Folder ? content : subject, *included_, lines, EntryOrder::ByName);
+  *detail = FilesKeywordsText(lines);
 }
 
 void DemoWriter::insertSubject(const Planned& p, const QString& detail) {
@@ -453,7 +450,6 @@ DemoSummary DemoWriter::run() {
   lastId_ = std::make_unique<Statement>(db_, kLastId);
   insertTask_ = named("insert_task");
   endTask_ = named("end_task");
-  searchExtension_ = named("SearchExtension");
 
   const QString common = folder_ + QStringLiteral("/common");
   const QString archive = folder_ + QStringLiteral("/archive");

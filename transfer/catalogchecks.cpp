@@ -1,0 +1,46 @@
+#include "transfer/catalogchecks.h"
+
+#include "platform/pathsafety.h"
+#include "subjects/fileskeywords.h"
+
+namespace qvo {
+
+namespace {
+
+bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+}  // namespace
+
+bool isIntegerText(const QString& text) {
+  bool ok = false;
+  text.toInt(&ok, 10);
+  return ok;
+}
+
+QString CheckCatalogInput(const CatalogInput& in, const QString& commonBasePath) {
+  if (blank(in.category) || blank(in.author) || blank(in.addressee) || blank(in.folder) || in.privacy < 0 ||
+      !isIntegerText(in.year) || in.method < 0)
+    return QStringLiteral("Invalid input !");
+  const int year = in.year.toInt();
+  if (year < 1000 || year > 9999) return QStringLiteral("Year must be 04 digits !");
+  if (!in.folio.isEmpty() && in.boxCode.isEmpty()) return QStringLiteral("Folio but no Box Code !");
+  if (!in.folio.isEmpty() && !isIntegerText(in.folio)) return QStringLiteral("Invalid Folio Number !");
+  if (!in.startDvd.isEmpty() && in.boxCode.isEmpty()) return QStringLiteral("DVD N° but no Box Code !");
+  if (!in.startDvd.isEmpty() && in.endDvd.isEmpty()) return QStringLiteral("Start DVD N° but no End DVD N° !");
+  if (!in.startDvd.isEmpty() && !isIntegerText(in.startDvd)) return QStringLiteral("Invalid DVD Number !");
+  if (!in.endDvd.isEmpty() && in.startDvd.isEmpty()) return QStringLiteral("End DVD N° but no Start DVD N° !");
+  if (!in.endDvd.isEmpty() && !isIntegerText(in.endDvd)) return QStringLiteral("Invalid End DVD Number !");
+  // The common base holds the subjects' folders: cataloguing it, or anything
+  // inside it, would copy the archive into itself. Compared where the paths
+  // really lead, links followed, so no spelling of the same folder slips by.
+  if (!commonBasePath.isEmpty() && isInsideFolder(in.folder, commonBasePath, SameFolder::IsInside))
+    return QStringLiteral("Not allowed folder !");
+  // A folder that could not be listed shows no entry: say why, rather than
+  // that there is nothing to catalog.
+  if (!in.folderRead) return unreadableFolderText(in.folder);
+  if (in.folderNames.isEmpty() && in.fileNames.isEmpty())
+    return QStringLiteral("No folders and/or files to catalog as subjects !");
+  return {};
+}
+
+}  // namespace qvo
