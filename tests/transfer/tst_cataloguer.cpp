@@ -717,11 +717,18 @@ class CataloguerTest : public QObject {
       // The editors of the lists are reached from their buttons.
       QStringList reached;
       setCommandObserver([&reached](const QString& name) { reached << name; });
+      QStringList opened;
+      for (int i = 0; i < 3; ++i)
+        dialogs().answerForm([&opened](QObject* shown) {
+          opened << QString::fromLatin1(shown->metaObject()->className());
+          return 0;
+        });
       f.CmdCategories->click();
       f.CmdOrganismes->click();
       f.CmdBoxes->click();
       setCommandObserver({});
       QCOMPARE(reached, (QStringList{"ViewCategories", "ViewOrganizations", "ViewBoxes"}));
+      QCOMPARE(opened, (QStringList{"TFormCategory", "TFormOrganismes", "TFormConteneurs"}));
     });
     // Closed: back on the drive that holds the program.
     QCOMPARE(form().folder(), drivePart(started_->catalogue->folder(), mountTable()));
