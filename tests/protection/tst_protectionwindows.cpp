@@ -7,6 +7,7 @@
 #include "startedapp.h"
 #include "testmain.h"
 
+#include "platform/processguard.h"
 #include "protection/formpassword.h"
 #include "protection/formpasswordchange.h"
 #include "protection/formsecretdata.h"
@@ -243,6 +244,23 @@ class ProtectionWindowsTest : public QObject {
     QVERIFY(started_->app->terminateRequested());
   }
 
+  // Quitting under a running copy would cut files in half: after three wrong
+  // passwords the quit is refused, and the program stays locked and asks again.
+  void lockStaysWhileAProcessRuns() {
+    start(kPassword);
+    QVERIFY(ProcessGuard::tryAcquire());
+    for (const QString& typed : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+      answerPassword(typed);
+    answerPassword(kPassword);
+    window().findChild<QAction*>(QStringLiteral("CmdLockQVOMenu"))->trigger();
+    ProcessGuard::release();
+    QCOMPARE(passwordWindowsShown(), 4);
+    QCOMPARE(dialogs().messageTexts(), QStringList{processRunningText()});
+    QVERIFY(!started_->app->terminateRequested());
+    QVERIFY(started_->data().Connected());
+    QVERIFY(window().isVisible());
+  }
+
   void passwordWindowStandsAlone() {
     start(QString());
     TFormPassword* w = started_->app->FormPassword;
@@ -358,6 +376,21 @@ class ProtectionWindowsTest : public QObject {
     pressKey(Qt::Key_F12);
     QCOMPARE(dialogs().messageTexts(), QStringList{"No Data to View !"});
     QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo"));
+  }
+
+  // A stored secret that does not open (damaged, or sealed under a key that
+  // is not known here) is said so; nothing of it is shown.
+  void aSecretThatDoesNotOpenIsSaidSo() {
+    prepare(QString());
+    started_->addSubject({{"mots_cles", "Damaged codes"}, {"secret_data", "qsd1:k:AAAAdamaged"}});
+    QVERIFY(started_->start());
+    dialogs().forgetShown();
+    window().searchPanel()->EditKeyWord->setText(QStringLiteral("damaged"));
+    QTest::mouseClick(window().searchPanel()->CmdRechercher, Qt::LeftButton);
+    QCOMPARE(started_->results().FieldByName(QStringLiteral("SD")).asString(), QStringLiteral("+"));
+    pressKey(Qt::Key_F12);
+    QCOMPARE(dialogs().messageTexts(), QStringList{"Secret data can not be read !"});
+    QCOMPARE(dialogs().shown().size(), 1);
   }
 
   void showSecretDataAsksThePassword() {
