@@ -4,6 +4,7 @@
 #include "startedapp.h"
 #include "testmain.h"
 
+#include "lists/referencewindows.h"
 #include "protection/formpassword.h"
 #include "protection/password.h"
 #include "protection/secretdata.h"
@@ -271,6 +272,36 @@ class SubjectEditorTest : public QObject {
     window().CmdNouveauSujetMenuClick();
     QVERIFY(!Searcher->trash);
     QVERIFY(window().menus()->CmdViewDeletedSubjectsMenu->isChecked() == false);
+  }
+
+  // The "..." buttons open the list windows; what is added there is offered
+  // by the editor at once.
+  void listButtonsOpenTheListsAndReadThemAgain() {
+    QVERIFY(started_->start());
+    QStringList opened;
+    answerEditor([&](TFormNouveau* f) {
+      dialogs().answerForm([&opened](QObject* shown) {
+        auto* w = qobject_cast<TFormCategory*>(shown);
+        opened << QString::fromLatin1(shown->metaObject()->className());
+        if (w == nullptr) return 0;
+        w->EditCategorie->setText(QStringLiteral("Health"));
+        w->ComboBoxSL->setCurrentIndex(2);
+        w->ButtonAdd->click();
+        return 0;
+      });
+      for (int i = 0; i < 2; ++i)
+        dialogs().answerForm([&opened](QObject* shown) {
+          opened << QString::fromLatin1(shown->metaObject()->className());
+          return 0;
+        });
+      f->ButtonCategories->click();
+      QCOMPARE(items(f->ComboCategorie), (QStringList{"Health", "Tax"}));
+      f->ButtonOrganismes->click();
+      f->ButtonBoxes->click();
+      f->ButtonCancel->click();
+    });
+    NewSubject();
+    QCOMPARE(opened, (QStringList{"TFormCategory", "TFormOrganismes", "TFormConteneurs"}));
   }
 
   void newFromSelected() {
