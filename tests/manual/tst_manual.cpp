@@ -69,8 +69,8 @@ bool isOutside(const QString& link) {
 
 QString withoutAccessKey(QString caption) { return caption.remove(u'&'); }
 
-// The menu path "A ▸ B ▸ C" followed from the menu bar; empty when it leads
-// nowhere, else the caption of the last step.
+// Whether the menu path "A ▸ B ▸ C" leads from the menu bar, step by step
+// through visible items, to an item.
 bool menuPathExists(QMenuBar* bar, const QStringList& steps) {
   QList<QAction*> level = bar->actions();
   for (int i = 0; i < steps.size(); ++i) {
