@@ -715,11 +715,14 @@ class CataloguerTest : public QObject {
       QVERIFY(!f.CheckBoxAppendContent->isChecked());
       QCOMPARE(f.MemoAppendKeywords->toPlainText(), QString());
       // The editors of the lists are reached from their buttons.
+      // Only where they lead: the list windows they open are closed unasked.
       QStringList reached;
       setCommandObserver([&reached](const QString& name) { reached << name; });
+      dialogs().declineUnscripted(true);
       f.CmdCategories->click();
       f.CmdOrganismes->click();
       f.CmdBoxes->click();
+      dialogs().declineUnscripted(false);
       setCommandObserver({});
       QCOMPARE(reached, (QStringList{"ViewCategories", "ViewOrganizations", "ViewBoxes"}));
     });
