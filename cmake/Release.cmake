@@ -58,14 +58,7 @@ endfunction()
 function(qvo_make_release_cabinet)
   get_property(items GLOBAL PROPERTY QVO_RELEASE_ITEMS)
   if(NOT "${QVO_MANUAL_NAME}" IN_LIST items)
-    # The user manual is written elsewhere; until it is built, the release
-    # carries a page that says so, so the cabinet keeps its full list.
-    set(placeholder ${CMAKE_BINARY_DIR}/share/${QVO_MANUAL_NAME})
-    file(WRITE ${placeholder}
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quarvo ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH} Rev ${PROJECT_VERSION_TWEAK}</title></head>\n"
-      "<body><h1>Quarvo ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH} Rev ${PROJECT_VERSION_TWEAK}</h1>\n"
-      "<p>The user manual of this version is not written yet.</p></body></html>\n")
-    qvo_add_release_file(${QVO_MANUAL_NAME} FILE ${placeholder})
+    message(FATAL_ERROR "The user manual ${QVO_MANUAL_NAME} is not in the release")
   endif()
   qvo_release_items(ordered)
   set(pairs)

@@ -7,6 +7,7 @@
 #include "setup/cabinet.h"
 #include "setup/release.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace qvo::setup;
@@ -204,6 +205,19 @@ void TestCabinet::releaseCabinetMatchesWhatTheSetupExpects() {
   QFile catalogue(target_ + QStringLiteral("/Quarvo_DB12.quarvo"));
   QVERIFY(catalogue.open(QIODevice::ReadOnly));
   QVERIFY(catalogue.readAll() == qvo::test::shippedCatalogueBytes());
+  // The user manual, with every picture it shows beside it.
+  QFile manual(target_ + QStringLiteral("/Quarvo_1.2.0_Rev_1.html"));
+  QVERIFY(manual.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(manual.readAll());
+  QVERIFY(html.contains(QStringLiteral("User manual")));
+  static const QRegularExpression picture(QStringLiteral("src=\"([^\"]+)\""));
+  int pictures = 0;
+  for (auto it = picture.globalMatch(html); it.hasNext(); ++pictures) {
+    const QString name = it.next().captured(1);
+    QVERIFY2(items->contains(name), qPrintable(name));
+    QCOMPARE(qvo::test::modeOf(target_ + u'/' + name), 0644u);
+  }
+  QVERIFY(pictures > 0);
 }
 
 void TestCabinet::setupProgramNeedsNoLibraryOfTheOrganizer() {

@@ -1,41 +1,123 @@
 // qvo_screens PROGRAM_FOLDER OUTPUT_FOLDER: starts the organizer in-process on
 // the offscreen platform, on the sample archive of a program folder, and
-// writes PNG pictures of its main window: the results with a subject's panes,
-// the followed view and the trash view. The user manual and reviewers use them
-// to see the window without a display.
+// writes PNG pictures of its windows: the main window (the results with a
+// subject's panes, a search, the followed view, the trash view) and the
+// windows the user manual shows (the subject editor, the cataloguer, the copy
+// window, the password window, the wiki manager, a task list and the subjects
+// statistics). The pictures are named as the manual names them; reviewers use
+// them to see the windows without a display.
+//
+// Modal windows are reached through their real commands: the dialogs service
+// of this tool takes the picture of each form a command shows and cancels it,
+// so nothing is written to the sample archive by the windows themselves.
 #include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/localeformat.h"
 #include "platform/qtservices.h"
 #include "platform/services.h"
 #include "shell/commands.h"
 #include "shell/formmain.h"
 #include "shell/qvoapp.h"
+#include "store/config.h"
+#include "store/connection.h"
 #include "store/datamodule.h"
+#include "store/statement.h"
+#include "protection/formpassword.h"
+#include "transfer/copyprogress.h"
+#include "transfer/formcatalogfolder.h"
+#include "transfer/formcopieprogress.h"
 
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
 void settle() {
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 8; ++i) {
     QCoreApplication::processEvents();
-    QThread::msleep(20);
+    QThread::msleep(25);
   }
 }
 
-bool save(QWidget& window, const QString& folder, const char* name) {
+QString outFolder;
+bool allSaved = true;
+
+bool save(QWidget& window, const char* name) {
   settle();
-  const QString file = QDir(folder).filePath(QString::fromLatin1(name));
-  if (!window.grab().save(file, "PNG")) {
+  const QString file = QDir(outFolder).filePath(QString::fromLatin1(name));
+  if (!window.grab().save(file, "PNG", 0)) {  // smallest file
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    allSaved = false;
     return false;
   }
   std::printf("%s\n", qPrintable(file));
   return true;
+}
+
+// The dialogs of this tool: a form shown by a command is pictured (after an
+// optional preparation) and cancelled; message boxes and questions get their
+// default answer, input boxes and choosers are cancelled. Nothing waits for a
+// user.
+class PictureDialogs : public qvo::Dialogs {
+ public:
+  // The next form shown is pictured under this name, once.
+  void expect(const char* name, QSize size = {}, std::function<void(QObject*)> prepare = {}) {
+    name_ = name;
+    size_ = size;
+    prepare_ = std::move(prepare);
+  }
+  // Whether the form expected was shown.
+  bool met() const { return name_ == nullptr; }
+
+  qvo::MsgButton message(const qvo::MessageRequest& r) override {
+    std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+    return r.defaultButton;
+  }
+  std::optional<QString> input(const qvo::InputRequest&) override { return std::nullopt; }
+  std::optional<QString> chooseFolder(const qvo::FolderRequest&) override { return std::nullopt; }
+  std::optional<QString> saveFile(const qvo::SaveFileRequest&) override { return std::nullopt; }
+  int execForm(QObject* form) override {
+    auto* dialog = qobject_cast<QDialog*>(form);
+    if (dialog == nullptr || name_ == nullptr) return QDialog::Rejected;
+    const char* name = name_;
+    name_ = nullptr;
+    if (size_.isValid()) dialog->resize(size_);
+    dialog->show();
+    settle();
+    if (prepare_) prepare_(form);
+    save(*dialog, name);
+    dialog->hide();
+    settle();
+    return QDialog::Rejected;
+  }
+
+ private:
+  const char* name_ = nullptr;
+  QSize size_;
+  std::function<void(QObject*)> prepare_;
+};
+
+// Runs a command that shows a form, expecting the picture of that form.
+void picture(PictureDialogs& dialogs, const char* name, const std::function<void()>& command, QSize size = {},
+             std::function<void(QObject*)> prepare = {}) {
+  dialogs.expect(name, size, std::move(prepare));
+  command();
+  if (!dialogs.met()) {
+    std::fprintf(stderr, "no window was shown for %s\n", name);
+    allSaved = false;
+    dialogs.expect(nullptr);
+  }
 }
 
 // The row of the results that shows most of the panes: tasks, URLs, notes
@@ -55,6 +137,31 @@ void selectRichestSubject(qvo::Statement& results, qvo::Statement& tasks) {
   results.SetRecNo(best);
 }
 
+// A user folder to catalogue, on a disk of its own beside the sample program
+// folder (named in its drives file, so the cataloguer's folder tree shows that
+// disk alone): scanned papers sorted in folders, and two loose files.
+QString makeScansFolder(const QString& programFolder) {
+  const QString disk = QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral("../Documents")));
+  for (const char* folder : {"Letters", "Photos"}) QDir(disk).mkpath(QString::fromLatin1(folder));
+  const QString root = disk + QStringLiteral("/Scans to file");
+  for (const char* folder : {"Car insurance 2024", "Dentist invoices", "School trip Lyon"}) {
+    QDir(root).mkpath(QString::fromLatin1(folder));
+    QFile f(QDir(root).filePath(QString::fromLatin1(folder) + QStringLiteral("/scan 001.pdf")));
+    if (f.open(QIODevice::WriteOnly)) f.write("%PDF-1.4\n");
+  }
+  for (const char* file : {"Gas meter reading.jpg", "Library card.pdf"}) {
+    QFile f(QDir(root).filePath(QString::fromLatin1(file)));
+    if (f.open(QIODevice::WriteOnly)) f.write("sample");
+  }
+  QFile drives(QDir(programFolder).filePath(QString::fromLatin1(qvo::kExtraDrivesFileName)));
+  if (drives.open(QIODevice::WriteOnly | QIODevice::Append)) drives.write((disk + u'\n').toUtf8());
+  return root;
+}
+
+void chooseText(QComboBox* box, int index) {
+  if (box != nullptr && box->count() > index) box->setCurrentIndex(index);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,12 +172,16 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qvo::Application application(argc, argv);
   qvo::installSystemServices();
+  auto ownDialogs = std::make_unique<PictureDialogs>();
+  PictureDialogs& dialogs = *ownDialogs;
+  qvo::services().dialogs = std::move(ownDialogs);
   qvo::services().programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-  const QString out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
-  if (!QDir().mkpath(out)) {
+  outFolder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+  if (!QDir().mkpath(outFolder)) {
     std::fprintf(stderr, "cannot make %s\n", argv[2]);
     return 1;
   }
+  const QString scans = makeScansFolder(qvo::services().programFolder);
 
   QvoApp app;
   if (!app.start()) {
@@ -82,24 +193,96 @@ int main(int argc, char** argv) {
   window.show();
   settle();
 
-  bool ok = true;
+  // The main window.
   window.EditKeyWord->clear();
   RunSearch(true);
   selectRichestSubject(*app.DataModule->Recherche, *app.DataModule->liste_taches);
-  ok = save(window, out, "main-results.png") && ok;
+  save(window, "main-results.png");
+  const int richest = app.DataModule->Recherche->RecNo();
 
   window.EditKeyWord->setText(QStringLiteral("insurance"));
   RunSearch(true);
-  ok = save(window, out, "main-search.png") && ok;
+  save(window, "main-search.png");
 
   window.EditKeyWord->clear();
   RunSearch(true);
   ToggleFollowedView();
-  ok = save(window, out, "main-followed.png") && ok;
+  save(window, "main-followed.png");
   ToggleFollowedView();
 
   ToggleTrashView();
-  ok = save(window, out, "main-trash.png") && ok;
+  save(window, "main-trash.png");
   ToggleTrashView();
-  return ok ? 0 : 1;
+
+  // The subject editor on the richest subject.
+  window.EditKeyWord->clear();
+  RunSearch(true);
+  app.DataModule->Recherche->SetRecNo(richest);
+  picture(dialogs, "editor.png", EditSubject);
+
+  // The cataloguer on a folder of scans, its shared values filled in.
+  picture(dialogs, "catalog.png", CatalogSubjectsAuto, QSize(), [&](QObject* form) {
+    auto* w = qobject_cast<TFormCatalogFolder*>(form);
+    if (w == nullptr) return;
+    w->setFolder(scans);
+    chooseText(w->ComboCategorie, 1);
+    chooseText(w->ComboOrganisme, 1);
+    chooseText(w->ComboOrganismeTo, 1);
+    w->EditYear->setText(QStringLiteral("2024"));
+    chooseText(w->ComboSecurite, 2);
+    chooseText(w->ComboBoxMethod, 0);
+    w->CheckBoxAppendContent->setChecked(true);
+    settle();
+  });
+
+  // The copy window at the end of a cataloguing run.
+  if (TFormCopieProgress* copy = app.FormCopieProgress) {
+    copy->initWindow(QStringLiteral("Quarvo Cataloguer"), 3);
+    copy->appendLine(qvo::CopyStartLine());
+    copy->showPhase(QStringLiteral("Copying files..."), 4);
+    copy->setGlobalPosition(3);
+    // The third of the new subjects, as the cataloguer would number it.
+    const int volume = CurrentVolume();
+    const QString code = QStringLiteral("%1/%1-%2").arg(volume, 4, 10, QChar(u'0')).arg(MaxOrderNumber(volume) + 3, 2, 10, QChar(u'0'));
+    copy->showStep(4, scans + QStringLiteral("/School trip Lyon/scan 001.pdf"),
+                   (QvoConfig ? QvoConfig->commonBasePath : QString()) + code + QStringLiteral("/School trip Lyon/scan 001.pdf"));
+    copy->appendLine(QStringLiteral("COPY RESULT >: Successfully terminated ---> At ") + qvo::logTimeStamp());
+    copy->appendLine(QString());
+    copy->appendLine(QStringLiteral("CATALOGING PROCESS RESULT >: Subjects where successfully cataloged."));
+    copy->appendLine(qvo::EndLine(true));
+    copy->finishWindow();
+    copy->expandWindow();
+    save(*copy, "copy-progress.png");
+    qvo::CopyWindowMayClose = true;
+    copy->close();
+    settle();
+  }
+
+  // The password window.
+  if (TFormPassword* password = app.FormPassword) {
+    password->show();
+    settle();
+    password->EditPassword->setText(QStringLiteral("secret"));
+    save(*password, "password.png");
+    password->hide();
+  }
+
+  // The wiki manager with two wikis, one linked to the richest subject.
+  app.DataModule->ADOConnection1.execute(QStringLiteral(
+      "insert into wikis(wiki_name,created_on,image_id) values ('Family recipes','2024-02-11',0),"
+      " ('House works','2024-05-03',0);"));
+  app.DataModule->Recherche->SetRecNo(richest);
+  const qint64 linked = app.DataModule->Recherche->FieldByName(QStringLiteral("id")).asInteger();
+  app.DataModule->ADOConnection1.execute(
+      QStringLiteral("update qvo_data set wiki_name='House works' where id=") + QString::number(linked) + u';');
+  app.DataModule->Wikis->Close();
+  app.DataModule->Wikis->Open();
+  RunSearch(false);
+  app.DataModule->Recherche->SetRecNo(richest);
+  picture(dialogs, "wikis.png", ViewWikisManager);
+
+  // A task list and the statistics.
+  picture(dialogs, "tasks-by-importance.png", ViewTasksByImportance, QSize(900, 760));
+  picture(dialogs, "statistics.png", ViewRecordsStatistics);
+  return allSaved ? 0 : 1;
 }
