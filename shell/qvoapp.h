@@ -38,6 +38,7 @@ class TFormValidateSubject;
 class TFormProgressCataloguage;
 class TFormWikis;
 class TFormRecordsStatistics;
+class TFormVolumes;
 class TQvoConfig;
 class TSearcher;
 class TShortCutsForm;
@@ -111,6 +112,7 @@ class QvoApp : public QObject {
   QPointer<TFormSpecialKeywords> FormSpecialKeywords;
   QPointer<TFormCatalogFolder> FormCatalogFolder;
   QPointer<TFormProgressCataloguage> FormProgressCataloguage;
+  QPointer<TFormVolumes> FormVolumes;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
