@@ -34,6 +34,7 @@
 #include "transfer/formcatalogfolder.h"
 #include "transfer/formcopieprogress.h"
 #include "transfer/formprogresscataloguage.h"
+#include "transfer/formselectfolder.h"
 #include "volumes/formvolumes.h"
 #include "volumes/volumelist.h"
 
@@ -179,6 +180,8 @@ void QvoApp::createForms() {
   FormEditNotes = new TFormEditNotes(FormMain);
   FormWikis = new TFormWikis(FormMain);
   ::FormWikis = FormWikis;
+  FormSelectFolder = new TFormSelectFolder(FormMain);
+  ::FormSelectFolder = FormSelectFolder;
   FormVolumes = new TFormVolumes(FormMain);
   ::FormVolumes = FormVolumes;
   // A new volume is offered by the volume filter and listed by the Volumes

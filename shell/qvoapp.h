@@ -39,6 +39,7 @@ class TFormProgressCataloguage;
 class TFormWikis;
 class TFormRecordsStatistics;
 class TFormVolumes;
+class TFormSelectFolder;
 class TQvoConfig;
 class TSearcher;
 class TShortCutsForm;
@@ -113,6 +114,7 @@ class QvoApp : public QObject {
   QPointer<TFormCatalogFolder> FormCatalogFolder;
   QPointer<TFormProgressCataloguage> FormProgressCataloguage;
   QPointer<TFormVolumes> FormVolumes;
+  QPointer<TFormSelectFolder> FormSelectFolder;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
