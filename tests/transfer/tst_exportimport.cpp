@@ -337,6 +337,22 @@ class ExportImportTest : public QObject {
     QVERIFY(!ProcessGuard::isSet());
   }
 
+  void importAllCopiesEverySubject() {
+    start();
+    started_->data().ADOConnection1.execute(QStringLiteral("delete from qvo_data where volume=1002;"));
+    const qint64 other = started_->addSubject({{"volume", 1003}, {"num_ordre", 2}, {"mots_cles", "Bills"}, {"source", "Folder"}});
+    writeFile(user_ + QStringLiteral("/Taxes/t.txt"), "t");
+    writeFile(user_ + QStringLiteral("/Bills/b.txt"), "b");
+    searchAll();
+    answerFolder(user_);
+    ImportFilesForAllResults();
+    QVERIFY(waitForTheRun());
+    QCOMPARE(fileBytes(started_->common + QStringLiteral("1003/1003-01/Taxes/t.txt")), QByteArray("t"));
+    QCOMPARE(fileBytes(started_->common + QStringLiteral("1003/1003-02/Bills/b.txt")), QByteArray("b"));
+    QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
+    QVERIFY(SelectedSubjectId() == other || SelectedSubjectId() == current_);
+  }
+
   void importAllStopsAtTheFirstArchivedSubject() {
     start();
     searchAll();

@@ -124,6 +124,19 @@ class DuplicaterTest : public QObject {
     QCOMPARE(found, QStringList({"Lease", "Other"}));
   }
 
+  void copyOfATrashedSubjectLeavesTheTrashView() {
+    db().execute(QStringLiteral("update qvo_data set supprime=-1 where mots_cles='Lease';"));
+    ToggleTrashView();
+    QVERIFY(Searcher->trash);
+    select(QStringLiteral("Lease"), archived_);
+    copyBack();
+    QVERIFY(!Searcher->trash);
+    const qint64 copy = SelectedSubjectId();
+    QVERIFY(copy != archived_);
+    QCOMPARE(test::value(db(), QStringLiteral("select supprime from qvo_data where id=:p1"), {copy}).toInt(), 0);
+    QCOMPARE(test::value(db(), QStringLiteral("select supprime from qvo_data where id=:p1"), {archived_}).toInt(), -1);
+  }
+
   void missingArchivedFolderChangesNothing() {
     QVERIFY(QDir(source_).removeRecursively());
     select(QStringLiteral("Lease"), archived_);
