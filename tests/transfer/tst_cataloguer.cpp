@@ -717,6 +717,8 @@ class CataloguerTest : public QObject {
       // The editors of the lists are reached from their buttons.
       QStringList reached;
       setCommandObserver([&reached](const QString& name) { reached << name; });
+      // Each list window opens and is closed again.
+      for (int i = 0; i < 3; ++i) dialogs().answerForm([](QObject*) { return 0; });
       f.CmdCategories->click();
       f.CmdOrganismes->click();
       f.CmdBoxes->click();
