@@ -10,6 +10,7 @@
 #include "trees.h"
 
 #include "platform/processguard.h"
+#include "shell/searchpanel.h"
 #include "platform/worker.h"
 #include "store/config.h"
 #include "transfer/copyprogress.h"
@@ -17,6 +18,7 @@
 #include "volumes/archiver.h"
 #include "volumes/formvolumes.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -215,6 +217,10 @@ class ArchiverTest : public QObject {
                           "END >: Successfully terminated ---> At <stamp>"}));
     QVERIFY(log().contains(QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful")));
     QVERIFY(copyWindow().CmdSave->isEnabled());
+    // The volume filter offers the new volume at once.
+    QStringList offered;
+    for (const QAction* a : started_->window().searchPanel()->PopupMenuVolumes->actions()) offered << a->text();
+    QVERIFY2(offered.contains(QStringLiteral("1005")), qPrintable(offered.join(u',')));
     // The new volume is listed first, with the catalogue's count of no disks,
     // dated by the catalogue.
     TFormVolumes& volumesWindow = *started_->app->FormVolumes;
