@@ -175,6 +175,21 @@ class ExportImportTest : public QObject {
                           "END >: Unsuccessfully terminated ---> At <stamp>"}));
   }
 
+  void usersOwnNotesAreNeverReplaced() {
+    start();
+    const QString out = user_ + QStringLiteral("/Taxes_%1/").arg(current_);
+    writeFile(out + QStringLiteral("Notes.txt"), "mine");
+    select(current_);
+    exportSelected(user_);
+    QCOMPARE(fileBytes(out + QStringLiteral("Notes.txt")), QByteArray("mine"));
+    // The other text files are written; the run says it failed.
+    QCOMPARE(fileBytes(out + QStringLiteral("Urls.txt")), QByteArray("https://example.org\r\n"));
+    QCOMPARE(log().mid(log().size() - 3),
+             QStringList({QStringLiteral(" Error on writing -> ") + out + QStringLiteral("Notes.txt"),
+                          "SUBJECT EXPORTING RESULT >: Failed ! Some errors where encountered during files copy process !",
+                          "END >: Unsuccessfully terminated ---> At <stamp>"}));
+  }
+
   void exportAllWritesOnlyWhatIsNotBlank() {
     start();
     searchAll();
