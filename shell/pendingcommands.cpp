@@ -3,13 +3,6 @@
 #include "shell/commands.h"
 
 void BackupDatabase() { commandReached(QStringLiteral("BackupDatabase")); }  // database backup
-void ExportSelectedSubject() { commandReached(QStringLiteral("ExportSelectedSubject")); }  // export to a user folder
-void ImportFilesForSelectedSubject() { commandReached(QStringLiteral("ImportFilesForSelectedSubject")); }  // import from a user folder
-void CopySubjectToCurrentVolume() { commandReached(QStringLiteral("CopySubjectToCurrentVolume")); }  // archived subject copied back
-void ExportAllResults() { commandReached(QStringLiteral("ExportAllResults")); }  // export of every result
-void ImportFilesForAllResults() { commandReached(QStringLiteral("ImportFilesForAllResults")); }  // import for every result
-void ViewVolumes() { commandReached(QStringLiteral("ViewVolumes")); }  // volume window
-void ArchiveCurrentVolume() { commandReached(QStringLiteral("ArchiveCurrentVolume")); }  // archiver
 void CommonBaseSize() { commandReached(QStringLiteral("CommonBaseSize")); }  // common base size window
 void EmptyTrash() { commandReached(QStringLiteral("EmptyTrash")); }  // trash emptier
 void TrashSize() { commandReached(QStringLiteral("TrashSize")); }  // trash size window

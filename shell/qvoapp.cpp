@@ -34,6 +34,9 @@
 #include "transfer/formcatalogfolder.h"
 #include "transfer/formcopieprogress.h"
 #include "transfer/formprogresscataloguage.h"
+#include "transfer/formselectfolder.h"
+#include "volumes/formvolumes.h"
+#include "volumes/volumelist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,6 +180,16 @@ void QvoApp::createForms() {
   FormEditNotes = new TFormEditNotes(FormMain);
   FormWikis = new TFormWikis(FormMain);
   ::FormWikis = FormWikis;
+  FormSelectFolder = new TFormSelectFolder(FormMain);
+  ::FormSelectFolder = FormSelectFolder;
+  FormVolumes = new TFormVolumes(FormMain);
+  ::FormVolumes = FormVolumes;
+  // A new volume is offered by the volume filter and listed by the Volumes
+  // window at once.
+  qvo::setVolumesChangedHandler([this] {
+    if (::FormMain) BuildVolumesMenu();
+    if (FormVolumes && FormVolumes->isVisible()) FormVolumes->refresh();
+  });
   createTray();
 }
 

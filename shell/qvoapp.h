@@ -38,6 +38,8 @@ class TFormValidateSubject;
 class TFormProgressCataloguage;
 class TFormWikis;
 class TFormRecordsStatistics;
+class TFormVolumes;
+class TFormSelectFolder;
 class TQvoConfig;
 class TSearcher;
 class TShortCutsForm;
@@ -111,6 +113,8 @@ class QvoApp : public QObject {
   QPointer<TFormSpecialKeywords> FormSpecialKeywords;
   QPointer<TFormCatalogFolder> FormCatalogFolder;
   QPointer<TFormProgressCataloguage> FormProgressCataloguage;
+  QPointer<TFormVolumes> FormVolumes;
+  QPointer<TFormSelectFolder> FormSelectFolder;
   TDataModule1* DataModule = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;

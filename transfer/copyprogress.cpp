@@ -8,6 +8,7 @@
 namespace qvo {
 
 bool CopyWindowMayClose = true;
+bool CopyWindowHeld = false;
 std::atomic<bool> CopyCancelRequested{false};
 
 namespace {

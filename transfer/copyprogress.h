@@ -42,6 +42,10 @@ void setCopyProgressView(CopyProgressView* view);
 
 // While false the window refuses to close. GUI thread.
 extern bool CopyWindowMayClose;
+// Set by a process that keeps the window for several workers in turn (the
+// archiver): while set, the window refuses to close and "Close" and "Save..."
+// stay disabled, whatever a worker that ends in between does. GUI thread.
+extern bool CopyWindowHeld;
 // Set by the Cancel button; the engine reads it at every step, from its own
 // thread, and stops at the next one.
 extern std::atomic<bool> CopyCancelRequested;

@@ -191,7 +191,7 @@ void TFormCopieProgress::hideEvent(QHideEvent* event) {
 void TFormCopieProgress::reject() {
   // Closing (the keyboard, the window manager, "Close") is refused, without a
   // word, while a process still writes here.
-  if (!qvo::CopyWindowMayClose) return;
+  if (!qvo::CopyWindowMayClose || qvo::CopyWindowHeld) return;
   QDialog::reject();
 }
 
@@ -274,8 +274,8 @@ void TFormCopieProgress::appendLine(const QString& line) {
 
 void TFormCopieProgress::finishWindow() {
   CmdClose->setText(QStringLiteral("Close"));
-  CmdClose->setEnabled(true);
-  CmdSave->setEnabled(true);
+  CmdClose->setEnabled(!qvo::CopyWindowHeld);
+  CmdSave->setEnabled(!qvo::CopyWindowHeld);
   ProgressBarGlobal->setValue(0);
   ProgressBar1->setValue(0);
   LabelInfo->clear();
@@ -284,7 +284,8 @@ void TFormCopieProgress::finishWindow() {
 }
 
 void TFormCopieProgress::setBusy(bool busy) {
-  CmdSave->setEnabled(!busy);
-  CmdClose->setEnabled(!busy);
+  const bool free = !busy && !qvo::CopyWindowHeld;
+  CmdSave->setEnabled(free);
+  CmdClose->setEnabled(free);
   if (!busy) CmdClose->setText(QStringLiteral("Close"));
 }

@@ -1,0 +1,31 @@
+#include "platform/workerprocess.h"
+
+#include "platform/dialogs.h"
+#include "platform/processguard.h"
+#include "platform/uncaught.h"
+#include "platform/worker.h"
+
+#include <QCoreApplication>
+
+namespace qvo {
+
+bool StartWorkerProcess(Worker* worker) {
+  if (!ProcessGuard::tryAcquire()) {
+    delete worker;
+    ShowMessage(processRunningText());
+    return false;
+  }
+  // Queued to the GUI thread: the guard stays set until the worker's last
+  // synchronized step is over and its thread has ended.
+  QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker] {
+    const bool failed = worker->failed();
+    const QString text = worker->failureText();
+    worker->deleteLater();
+    ProcessGuard::release();
+    if (failed) reportUncaught(std::make_exception_ptr(StepFailed(text)));
+  });
+  worker->start();
+  return true;
+}
+
+}  // namespace qvo

@@ -1,0 +1,374 @@
+// Archiving driven from its command in the started organizer: the warning,
+// the base checks, the next volume's refusals, a whole run with its log, and
+// every way a run must fail without losing the volume: copy errors, cancel, a
+// copy that differs from its source, an archive copy already there, a missing
+// current folder, a catalogue that refuses the new volume, and an archive
+// base unmounted or replaced, or an old folder changed, before the delete.
+#include "../shell/startedapp.h"
+#include "../transfer/copyrun.h"
+#include "testmain.h"
+#include "trees.h"
+
+#include "platform/processguard.h"
+#include "shell/searchpanel.h"
+#include "platform/worker.h"
+#include "store/config.h"
+#include "transfer/copyprogress.h"
+#include "transfer/formcopieprogress.h"
+#include "volumes/archiver.h"
+#include "volumes/formvolumes.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace qvo;
+using namespace qvo::test;
+
+class ArchiverTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<StartedApp> started_;
+  QString old_;      // common/1003
+  QString copy_;     // archive/1003
+  Snapshot volume_;  // what common/1003 held before the run
+
+  ScriptedDialogs& dialogs() { return started_->dialogs(); }
+  Connection& db() { return started_->data().ADOConnection1; }
+  TFormCopieProgress& copyWindow() { return *started_->app->FormCopieProgress; }
+  QString volumes() {
+    return test::value(db(), QStringLiteral("select group_concat(volume, ',') from (select volume from volumes order by volume)"))
+        .toString();
+  }
+  // The log with its stamps checked; the archiver's failure lines have an
+  // arrow of two hyphens.
+  QStringList log() {
+    QStringList lines = copyWindow().logLines();
+    QList<qsizetype> twoHyphens;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].contains(QStringLiteral(" --> At "))) {
+        lines[i].replace(QStringLiteral(" --> At "), QStringLiteral(" ---> At "));
+        twoHyphens << i;
+      }
+    lines = normalizedLog(lines);
+    for (qsizetype i : twoHyphens) lines[i].replace(QStringLiteral(" ---> At "), QStringLiteral(" --> At "));
+    return lines;
+  }
+  // The log from the line that starts the archiver's own part.
+  QStringList logFrom(const QString& first) {
+    const QStringList all = log();
+    const qsizetype at = all.indexOf(first);
+    return at < 0 ? all : all.mid(at);
+  }
+
+  // The command answered OK and the volume typed; returns once the run ended.
+  void archive(const QString& next = QStringLiteral("1005")) {
+    dialogs().answerMessage(Ok);
+    dialogs().answerInput(next);
+    ArchiveCurrentVolume();
+    QVERIFY(QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000));
+  }
+  void closeCopyWindow() {
+    if (!copyWindow().isVisible()) return;
+    QVERIFY(copyWindow().CmdClose->isEnabled());
+    QCOMPARE(copyWindow().CmdClose->text(), QStringLiteral("Close"));
+    copyWindow().CmdClose->click();
+    QVERIFY(!copyWindow().isVisible());
+  }
+  // Nothing changed: the volumes, the old folder as it was, no archive copy.
+  void verifyNothingChanged() {
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QVERIFY(!QFileInfo::exists(copy_));
+    QVERIFY(!QFileInfo::exists(started_->common + QStringLiteral("1005")));
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(dropRootPrivileges()); }
+
+  void init() {
+    started_ = std::make_unique<StartedApp>();
+    old_ = started_->common + QStringLiteral("1003");
+    copy_ = started_->archive + QStringLiteral("1003");
+    writeFile(old_ + QStringLiteral("/1003-01/Taxes/a.pdf"), "a");
+    writeFile(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), "bb");
+    writeFile(old_ + QStringLiteral("/1003-02/Car/.hidden"), "hidden");
+    makeFolder(old_ + QStringLiteral("/1003-03/Empty"));
+    writeFile(started_->archive + QStringLiteral("1002/1002-01/Old/o.txt"), "old");
+    volume_ = snapshot(old_);
+  }
+  void cleanup() {
+    TArchiver::setStageObserver({});
+    QVERIFY(QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000));
+    if (started_->app) {
+      closeCopyWindow();
+      QVERIFY(dialogs().unanswered().isEmpty());
+      QVERIFY(dialogs().allAnswersUsed());
+    }
+    restoreRights(started_->catalogue->folder());
+    started_.reset();
+  }
+
+  // --- The command -----------------------------------------------------------
+
+  void warningCancelledStopsBeforeAnything() {
+    QVERIFY(started_->start());
+    dialogs().answerMessage(Cancel);
+    ArchiveCurrentVolume();
+    QCOMPARE(dialogs().shown().size(), 1);
+    const Shown s = dialogs().shown().first();
+    QCOMPARE(s.text, QStringLiteral("Please, close all opened files on archive and current base\r\nand check write "
+                                    "ability for both bases.\r\nPress OK when ready."));
+    QCOMPARE(s.caption, QStringLiteral("Quarvo Archiver - Warning"));
+    QCOMPARE(s.icon, MsgIcon::Warning);
+    QCOMPARE(s.buttons, int(Ok | Cancel));
+    QCOMPARE(s.defaultButton, Cancel);
+    QVERIFY(!ProcessGuard::isSet());
+    verifyNothingChanged();
+  }
+
+  void nextVolumeRefusals_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("text") << "abc" << "Invalid volume. Volume must be a number !";
+    QTest::newRow("empty") << "" << "Invalid volume. Volume must be a number !";
+    QTest::newRow("15") << "15" << "Volume must be 04 digits !";
+    QTest::newRow("999") << "999" << "Volume must be 04 digits !";
+    QTest::newRow("10000") << "10000" << "Volume must be 04 digits !";
+    QTest::newRow("current") << "1003" << "Volume must be greater than current volume !";
+    QTest::newRow("older") << "1002" << "Volume must be greater than current volume !";
+  }
+  void nextVolumeRefusals() {
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QVERIFY(started_->start());
+    dialogs().answerMessage(Ok);
+    dialogs().answerInput(typed);
+    dialogs().answerInput(std::nullopt);
+    ArchiveCurrentVolume();
+    QCOMPARE(dialogs().messageTexts().last(), refusal);
+    QList<Shown> inputs;
+    for (const Shown& s : dialogs().shown())
+      if (s.kind == Shown::Input) inputs << s;
+    QCOMPARE(inputs.size(), 2);
+    QCOMPARE(inputs[0].caption, QStringLiteral("Archive current volume"));
+    QCOMPARE(inputs[0].text, QStringLiteral("Next volume :"));
+    QCOMPARE(inputs[0].initial, QString());
+    // Shown again with what was typed last.
+    QCOMPARE(inputs[1].initial, typed);
+    QVERIFY(!ProcessGuard::isSet());
+    verifyNothingChanged();
+  }
+
+  void overlappingBasesAreRefusedBeforeTheInput() {
+    const QString inside = started_->common + QStringLiteral("Archive");
+    makeFolder(inside);
+    started_->withCatalogue([&](Connection& c) {
+      execute(c, QStringLiteral("update config set archive_path=:p1"), {inside + u'/'});
+    });
+    started_->services->mounts->points = {QStringLiteral("/")};
+    QVERIFY(started_->start());
+    dialogs().answerMessage(Ok);
+    ArchiveCurrentVolume();
+    QCOMPARE(dialogs().messageTexts().last(),
+             QStringLiteral("The common base and the archive base must not lie inside one another !"));
+    for (const Shown& s : dialogs().shown()) QVERIFY(s.kind != Shown::Input);
+    QVERIFY(!ProcessGuard::isSet());
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+  }
+
+  // --- A whole run -------------------------------------------------------------
+
+  void successfulRunArchivesAndOpensTheNextVolume() {
+    QVERIFY(started_->start());
+    // The window stays held between the workers: seen from the run itself.
+    QStringList held;
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      Worker::synchronize([&] {
+        const bool refused = !copyWindow().close() && copyWindow().isVisible();
+        held << QStringLiteral("%1:%2:%3").arg(int(stage)).arg(copyWindow().CmdClose->isEnabled()).arg(refused);
+      });
+    });
+    archive(QStringLiteral("1005"));  // numbers may be skipped
+    QCOMPARE(held, QStringList({"0:0:1", "1:0:1", "2:0:1"}));
+    QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
+    QVERIFY(!QFileInfo::exists(old_));
+    QCOMPARE(snapshot(copy_), volume_);
+    QVERIFY(QFileInfo(started_->common + QStringLiteral("1005")).isDir());
+    // Archive: 1002, 1002-01, Old, 1003, three subject folders, Taxes, Sub,
+    // Car, Empty; files o.txt, a.pdf, b.txt, .hidden.
+    QCOMPARE(QvoConfig->archiveFoldersCount, qint64(11));
+    QCOMPARE(QvoConfig->archiveFilesCount, qint64(4));
+    QCOMPARE(QvoConfig->archiveSize, qint64(3 + 1 + 2 + 6));
+    QCOMPARE(logFrom(QStringLiteral("CREATING THE NEW CURRENT VOLUME >: Please wait...")),
+             QStringList({"CREATING THE NEW CURRENT VOLUME >: Please wait...",
+                          " New current volume successfully created.",
+                          "",
+                          "CREATING ARCHIVE FINGERPRINT >: Please wait...",
+                          "  Archive folders : 11",
+                          "  Archive files : 4",
+                          "  Archive size : 12 bytes",
+                          " Archive fingerprint successfully created.",
+                          "",
+                          "DELETING THE OLD CURRENT VOLUME >: Please wait...",
+                          " Old current volume successfully deleted.",
+                          "",
+                          "ARCHIVE PROCESS RESULT >: Current volume has been successfully archived.",
+                          "END >: Successfully terminated ---> At <stamp>"}));
+    QVERIFY(log().contains(QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful")));
+    QVERIFY(copyWindow().CmdSave->isEnabled());
+    // The volume filter offers the new volume at once.
+    QStringList offered;
+    for (const QAction* a : started_->window().searchPanel()->PopupMenuVolumes->actions()) offered << a->text();
+    QVERIFY2(offered.contains(QStringLiteral("1005")), qPrintable(offered.join(u',')));
+    // The new volume is listed first, with the catalogue's count of no disks,
+    // dated by the catalogue.
+    TFormVolumes& volumesWindow = *started_->app->FormVolumes;
+    volumesWindow.refresh();
+    QCOMPARE(volumesWindow.DBGridVolumes->item(0, 0)->text(), QStringLiteral("1005"));
+    QCOMPARE(volumesWindow.DBGridVolumes->item(0, 1)->text(), QStringLiteral("0"));
+    QVERIFY(!volumesWindow.DBGridVolumes->item(0, 2)->text().isEmpty());
+  }
+
+  // --- Failures before the new volume: nothing changes -------------------------
+
+  void copyFailureRemovesThePartialCopy() {
+    setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0);
+    QVERIFY(started_->start());
+    archive();
+    setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0644);
+    verifyNothingChanged();
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")),
+             QStringList({"CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
+                          "ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !",
+                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+  }
+
+  void cancelRemovesThePartialCopy() {
+    for (int i = 0; i < 200; ++i) writeFile(old_ + QStringLiteral("/1003-04/Many/f%1.txt").arg(i), "x");
+    volume_ = snapshot(old_);
+    QVERIFY(started_->start());
+    connect(&copyWindow(), &TFormCopieProgress::phaseShown, this, [this](const QString& phase) {
+      if (phase == u"Copying files..." && copyWindow().CmdClose->text() == u"Cancel") copyWindow().CmdClose->click();
+    });
+    archive();
+    verifyNothingChanged();
+    QVERIFY(log().contains(QStringLiteral("COPY RESULT >: Aborted by User ! ---> At <stamp>")));
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")).mid(2),
+             QStringList({"", "ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !",
+                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+  }
+
+  void fileChangedBeforeTheCheckFailsTheRun() {
+    QVERIFY(started_->start());
+    TArchiver::setStageObserver([this](TArchiver::Stage stage) {
+      if (stage == TArchiver::Stage::Copied) writeFile(old_ + QStringLiteral("/1003-02/Car/late.txt"), "late");
+    });
+    archive();
+    QFile::remove(old_ + QStringLiteral("/1003-02/Car/late.txt"));
+    verifyNothingChanged();
+    QVERIFY(log().contains(QStringLiteral("COPY INTEGRITY CHECK RESULT >: Fail")));
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")),
+             QStringList({"CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
+                          "ARCHIVE PROCESS RESULT >: Fail ! Bad copy integrity check result !",
+                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+  }
+
+  void refusalsBeforeCopying_data() {
+    QTest::addColumn<QString>("prepare");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("archive copy present") << "archive" << "Abnormal : The current volume already exists in archive base !";
+    QTest::newRow("current folder missing") << "missing" << "Critical error : Current volume not found !";
+    QTest::newRow("new folder present") << "new" << "Abnormal : The new volume to create already exists in the current base !";
+  }
+  void refusalsBeforeCopying() {
+    QFETCH(QString, prepare);
+    QFETCH(QString, message);
+    Snapshot earlierCopy;
+    if (prepare == u"archive") {
+      writeFile(copy_ + QStringLiteral("/1003-01/left/x.txt"), "from an earlier attempt");
+      earlierCopy = snapshot(copy_);
+    } else if (prepare == u"missing") {
+      QVERIFY(QDir(old_).removeRecursively());
+      volume_ = {};
+    } else {
+      makeFolder(started_->common + QStringLiteral("1005"));
+    }
+    QVERIFY(started_->start());
+    archive();
+    QCOMPARE(dialogs().messageTexts().last(), message);
+    QVERIFY(!copyWindow().isVisible());
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    // What was there stays: the archiver deletes only what it copied.
+    if (prepare == u"archive") QCOMPARE(snapshot(copy_), earlierCopy);
+    else QVERIFY(!QFileInfo::exists(copy_));
+  }
+
+  void refusedNewVolumeKeepsTheOldFolder() {
+    started_->withCatalogue([](Connection& c) {
+      c.execute(QStringLiteral("create trigger no_volume before insert on volumes begin "
+                               "select raise(abort, 'volumes are read-only'); end;"));
+    });
+    QVERIFY(started_->start());
+    archive();
+    verifyNothingChanged();
+    QCOMPARE(logFrom(QStringLiteral("CREATING THE NEW CURRENT VOLUME >: Please wait...")),
+             QStringList({"CREATING THE NEW CURRENT VOLUME >: Please wait...",
+                          " Failed on creating the new current volume : req_insert_volume: volumes are read-only",
+                          "CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
+                          "ARCHIVE PROCESS RESULT >: Fail ! Unable to create the new current volume !",
+                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+  }
+
+  // --- Before the delete: the old folder stays unless all is sound ------------
+
+  void oldFolderKeptWhenTheWorldChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("archive base unmounted")
+        << "unmount" << " Old current volume not deleted : the archive base is no longer the disk it was copied to ! "
+                        "Please, check it and delete it manually.";
+    QTest::newRow("archive base replaced")
+        << "replace" << " Old current volume not deleted : the archive base is no longer the disk it was copied to ! "
+                        "Please, check it and delete it manually.";
+    QTest::newRow("old folder changed")
+        << "write" << " Old current volume not deleted : it changed since it was copied ! Please, check it and "
+                      "delete it manually.";
+    QTest::newRow("newer volume")
+        << "volume" << " Old current volume not deleted : the new volume is not the current volume ! Please, check "
+                       "it and delete it manually.";
+  }
+  void oldFolderKeptWhenTheWorldChanged() {
+    QFETCH(QString, change);
+    QFETCH(QString, line);
+    QVERIFY(started_->start());
+    const QString archiveFolder = started_->archive.chopped(1);
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      if (stage != TArchiver::Stage::BeforeDelete) return;
+      if (change == u"unmount") {
+        started_->services->mounts->points = {QStringLiteral("/")};
+      } else if (change == u"replace") {
+        QVERIFY(QDir().rename(archiveFolder, archiveFolder + QStringLiteral("-elsewhere")));
+        makeFolder(archiveFolder);
+      } else if (change == u"write") {
+        writeFile(old_ + QStringLiteral("/1003-01/Taxes/new.txt"), "written meanwhile");
+      } else {
+        Connection other;
+        other.open(ConnectionSettings{started_->catalogue->file(), {}});
+        other.execute(QStringLiteral("insert into volumes(volume) values (1009);"));
+      }
+    });
+    archive();
+    // The run counts as done, the old folder stays.
+    QVERIFY(QFileInfo(old_ + QStringLiteral("/1003-01/Taxes/a.pdf")).isFile());
+    QVERIFY(volumes().startsWith(QStringLiteral("1002,1003,1005")));
+    QCOMPARE(logFrom(QStringLiteral("DELETING THE OLD CURRENT VOLUME >: Please wait...")),
+             QStringList({"DELETING THE OLD CURRENT VOLUME >: Please wait...", line, "",
+                          "ARCHIVE PROCESS RESULT >: Volume successfully archived but some minors errors were encountered !",
+                          "END >: Successfully terminated with some minors errors ---> At <stamp>"}));
+  }
+};
+
+QVO_TEST_MAIN(ArchiverTest)
+#include "tst_archiver.moc"

@@ -1,0 +1,232 @@
+// Copying an archived subject back into the current volume, from its command
+// in the started organizer: the refusals, the new row with the copied
+// columns, the next order number, the tasks moved and the follow-up set, the
+// folder copied and the copy selected; and the failures that must leave the
+// catalogue as it was: a missing archived folder, a new folder that is
+// already there, a catalogue that refuses the row. A copy that fails after
+// the row is written says so in the log.
+#include "../shell/startedapp.h"
+#include "testmain.h"
+#include "trees.h"
+
+#include "platform/processguard.h"
+#include "search/searcher.h"
+#include "subjects/subjectcommands.h"
+#include "shell/searchpanel.h"
+#include "transfer/formcopieprogress.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace qvo;
+using namespace qvo::test;
+
+class DuplicaterTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<StartedApp> started_;
+  qint64 archived_ = 0;
+  QString source_;  // archive/1002/1002-05
+  QString target_;  // common/1003/1003-03
+
+  ScriptedDialogs& dialogs() { return started_->dialogs(); }
+  Connection& db() { return started_->data().ADOConnection1; }
+  TFormCopieProgress& copyWindow() { return *started_->app->FormCopieProgress; }
+  int subjects() { return test::value(db(), QStringLiteral("select count(*) from qvo_data")).toInt(); }
+  QString row(qint64 id) {
+    return test::value(db(),
+                       QStringLiteral("select volume||'|'||num_ordre||'|'||categorie||'|'||organisme||'|'||organisme_to||'|'||"
+                                      "mots_cles||'|'||mots_cles_supp||'|'||securite||'|'||annee||'|'||code_conteneur||'|'||"
+                                      "folio||'|'||num_dvd||'|'||end_dvd||'|'||suivi||'|'||source||'|'||detail_contenu||'|'||"
+                                      "urls||'|'||secret_data||'|'||notes||'|'||supprime||'|'||ifnull(wiki_name,'<null>') "
+                                      "from qvo_data where id=:p1"),
+                       {id})
+        .toString();
+  }
+  // The subject found and selected as the user would.
+  void select(const QString& keywords, qint64 id) {
+    ClearAllSearchKeys();
+    started_->window().searchPanel()->EditKeyWord->setText(keywords);
+    RunSearch(false);
+    QVERIFY(LocateSubject(id));
+  }
+  void copyBack(bool yes = true) {
+    dialogs().answerMessage(yes ? Yes : No);
+    CopySubjectToCurrentVolume();
+    QVERIFY(QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000));
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(dropRootPrivileges()); }
+
+  void init() {
+    started_ = std::make_unique<StartedApp>();
+    started_->withCatalogue([this](Connection& c) {
+      c.execute(QStringLiteral("insert into lieux(lieu) values ('Home'); insert into conteneurs(code_conteneur) values ('B1');"));
+      archived_ = insertSubject(c, {{"volume", 1002}, {"num_ordre", 5}, {"mots_cles", "Lease"}, {"annee", 2011},
+                                    {"mots_cles_supp", "flat\r\nrent"}, {"securite", 2}, {"code_conteneur", "B1"},
+                                    {"folio", "F7"}, {"num_dvd", 3}, {"end_dvd", 4}, {"source", "Folder"},
+                                    {"detail_contenu", "lease.pdf\r\n"}, {"urls", "https://example.org"},
+                                    {"secret_data", "sealed"}, {"notes", "keep"}, {"suivi", 0}});
+      insertSubject(c, {{"volume", 1003}, {"num_ordre", 2}, {"mots_cles", "Other"}});
+      execute(c, QStringLiteral("insert into taches(tache, id_sujet, lieu, terminee) values ('call', :p1, 'Home', 0), "
+                                "('paid', :p1, 'Home', -1)"),
+              {archived_});
+    });
+    source_ = started_->archive + QStringLiteral("1002/1002-05");
+    target_ = started_->common + QStringLiteral("1003/1003-03");
+    writeFile(source_ + QStringLiteral("/Lease/lease.pdf"), "%PDF lease");
+    writeFile(source_ + QStringLiteral("/Lease/Annex/a.txt"), "annex");
+    makeFolder(started_->common + QStringLiteral("1003"));
+    QVERIFY(started_->start());
+    // The archived subject is a family one.
+    ViewLevel = 1;
+    Searcher->viewLevel = 1;
+  }
+  void cleanup() {
+    QVERIFY(QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000));
+    if (copyWindow().isVisible() && copyWindow().CmdClose->text() == u"Close") copyWindow().CmdClose->click();
+    QVERIFY(dialogs().unanswered().isEmpty());
+    QVERIFY(dialogs().allAnswersUsed());
+    restoreRights(started_->catalogue->folder());
+    started_.reset();
+  }
+
+  void copyBackMakesAFollowedSubjectWithTheTasks() {
+    const Snapshot archivedFiles = snapshot(source_);
+    const QString archivedRow = row(archived_);
+    select(QStringLiteral("Lease"), archived_);
+    copyBack();
+    const Shown question = dialogs().shown().first();
+    QCOMPARE(question.text, QStringLiteral("Copy archive subject to current volume ?"));
+    QCOMPARE(question.caption, QStringLiteral("Quarvo - Duplicater"));
+    QCOMPARE(question.icon, MsgIcon::Question);
+    QCOMPARE(question.defaultButton, No);
+    const qint64 copy = test::value(db(), QStringLiteral("select max(id) from qvo_data")).toLongLong();
+    QVERIFY(copy != archived_);
+    // Every column as archived, but the place, the follow-up, the trash and
+    // the wiki.
+    QCOMPARE(row(copy), QStringLiteral("1003|3|Tax|Bank|State|Lease|flat\r\nrent|2|2011|B1|F7|3|4|-1|Folder|lease.pdf\r\n|"
+                                       "https://example.org|sealed|keep|0|<null>"));
+    QCOMPARE(row(archived_), archivedRow);
+    QCOMPARE(test::value(db(), QStringLiteral("select group_concat(tache, ',') from taches where id_sujet=:p1"), {copy})
+                 .toString(),
+             QStringLiteral("call,paid"));
+    QCOMPARE(test::value(db(), QStringLiteral("select count(*) from taches where id_sujet=:p1"), {archived_}).toInt(), 0);
+    QCOMPARE(snapshot(target_), archivedFiles);
+    QCOMPARE(snapshot(source_), archivedFiles);
+    // The copy window went away and the copy is shown on the current volume.
+    QVERIFY(!copyWindow().isVisible());
+    QCOMPARE(started_->window().searchPanel()->JvArrowButtonVolumes->caption(), QStringLiteral("1003"));
+    QCOMPARE(SelectedSubjectId(), copy);
+    QStringList found = started_->found();
+    found.sort();
+    QCOMPARE(found, QStringList({"Lease", "Other"}));
+  }
+
+  void copyOfATrashedSubjectLeavesTheTrashView() {
+    db().execute(QStringLiteral("update qvo_data set supprime=-1 where mots_cles='Lease';"));
+    ToggleTrashView();
+    QVERIFY(Searcher->trash);
+    select(QStringLiteral("Lease"), archived_);
+    copyBack();
+    QVERIFY(!Searcher->trash);
+    const qint64 copy = SelectedSubjectId();
+    QVERIFY(copy != archived_);
+    QCOMPARE(test::value(db(), QStringLiteral("select supprime from qvo_data where id=:p1"), {copy}).toInt(), 0);
+    QCOMPARE(test::value(db(), QStringLiteral("select supprime from qvo_data where id=:p1"), {archived_}).toInt(), -1);
+  }
+
+  void missingArchivedFolderChangesNothing() {
+    QVERIFY(QDir(source_).removeRecursively());
+    select(QStringLiteral("Lease"), archived_);
+    const int before = subjects();
+    copyBack();
+    QCOMPARE(dialogs().messageTexts().last(),
+             QStringLiteral("Subject folder not found in archive base : ") + source_ + QStringLiteral(" !"));
+    QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo - Duplicater"));
+    QCOMPARE(subjects(), before);
+    QCOMPARE(test::value(db(), QStringLiteral("select count(*) from taches where id_sujet=:p1"), {archived_}).toInt(), 2);
+    QVERIFY(!QFileInfo::exists(target_));
+    QVERIFY(!copyWindow().isVisible());
+  }
+
+  void failuresBeforeTheCopyRollBack_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("target folder present") << "folder"
+                                           << "Subject not copied, nothing was changed : Can not create the folder %1 : "
+                                              "File exists !";
+    QTest::newRow("catalogue refuses the tasks")
+        << "trigger" << "Subject not copied, nothing was changed : move_tasks: tasks are read-only !";
+  }
+  void failuresBeforeTheCopyRollBack() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    if (fault == u"folder") writeFile(target_ + QStringLiteral("/mine.txt"), "someone's");
+    else db().execute(QStringLiteral("create trigger no_tasks before update on taches begin "
+                                     "select raise(abort, 'tasks are read-only'); end;"));
+    const Snapshot common = snapshot(started_->common);
+    select(QStringLiteral("Lease"), archived_);
+    const int before = subjects();
+    copyBack();
+    QCOMPARE(dialogs().messageTexts().last(), message.arg(target_));
+    QCOMPARE(subjects(), before);
+    QCOMPARE(test::value(db(), QStringLiteral("select count(*) from taches where id_sujet=:p1"), {archived_}).toInt(), 2);
+    QCOMPARE(snapshot(started_->common), common);
+  }
+
+  void copyErrorsKeepTheSubjectAndSaySo() {
+    setMode(source_ + QStringLiteral("/Lease/Annex/a.txt"), 0);
+    select(QStringLiteral("Lease"), archived_);
+    const int before = subjects();
+    copyBack();
+    setMode(source_ + QStringLiteral("/Lease/Annex/a.txt"), 0644);
+    QCOMPARE(subjects(), before + 1);
+    QVERIFY(copyWindow().isVisible());
+    const QStringList log = copyWindow().logLines();
+    QCOMPARE(log.at(log.size() - 2), QStringLiteral("SUBJECT DUPLICATING RESULT >: Failed ! Subject created but some "
+                                                    "errors where encountered during files copy process !"));
+    QVERIFY(log.last().startsWith(QStringLiteral("END >: Unsuccessfully terminated ---> At ")));
+  }
+
+  void refusals_data() {
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("without volume") << "Loose" << "Subject is already in current volume !";
+    QTest::newRow("current volume") << "Other" << "Subject is already in current volume !";
+    QTest::newRow("already copied") << "Lease" << "Subject already exists in current volume !";
+  }
+  void refusals() {
+    QFETCH(QString, subject);
+    QFETCH(QString, message);
+    db().execute(QStringLiteral("insert into qvo_data(mots_cles, categorie, organisme, organisme_to, securite, annee, "
+                                "suivi, supprime, source) values ('Loose', 'Tax', 'Bank', 'State', 3, 2014, 0, 0, 'User');"));
+    if (subject == u"Lease")
+      db().execute(QStringLiteral("insert into qvo_data(volume, num_ordre, mots_cles, categorie, organisme, organisme_to, "
+                                  "securite, annee, suivi, supprime, source) values (1003, 9, 'Lease', 'Tax', 'Bank', "
+                                  "'State', 3, 2011, 0, 0, 'User');"));
+    const qint64 id = subject == u"Lease" ? archived_
+                                          : test::value(db(), QStringLiteral("select id from qvo_data where mots_cles=:p1"),
+                                                        {subject})
+                                                .toLongLong();
+    select(subject, id);
+    const int before = subjects();
+    CopySubjectToCurrentVolume();
+    QCOMPARE(dialogs().messageTexts(), QStringList({message}));
+    QCOMPARE(subjects(), before);
+    QVERIFY(!ProcessGuard::isSet());
+    if (subject == u"Lease") {
+      // The subject that is already there is shown.
+      QCOMPARE(started_->window().searchPanel()->EditKeyWord->text(), QStringLiteral("Lease"));
+      QCOMPARE(started_->found(), QStringList({"Lease"}));
+      QCOMPARE(started_->window().searchPanel()->JvArrowButtonVolumes->caption(), QStringLiteral("1003"));
+    } else {
+      QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo - Duplicater"));
+      QCOMPARE(dialogs().shown().last().icon, MsgIcon::Warning);
+    }
+  }
+};
+
+QVO_TEST_MAIN(DuplicaterTest)
+#include "tst_duplicater.moc"

@@ -1,0 +1,370 @@
+#include "volumes/archiver.h"
+
+#include "maintenance/archiveinfos.h"
+#include "platform/dialogs.h"
+#include "platform/drives.h"
+#include "platform/filetree.h"
+#include "platform/localeformat.h"
+#include "platform/pathsafety.h"
+#include "platform/services.h"
+#include "platform/uncaught.h"
+#include "store/config.h"
+#include "store/datamodule.h"
+#include "subjects/subjectfolders.h"
+#include "transfer/copychecker.h"
+#include "transfer/copyengine.h"
+#include "transfer/copyprogress.h"
+#include "volumes/volumelist.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using qvo::Worker;
+
+namespace {
+
+std::function<void(TArchiver::Stage)> stageObserver;
+
+void observe(TArchiver::Stage stage) {
+  if (stageObserver) stageObserver(stage);
+}
+
+QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
+bool entryExists(const QString& path) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The failure end line of the archiver: its arrow has two hyphens.
+QString failedEndLine() { return QStringLiteral("END >: Unsuccessfully terminated --> At ") + qvo::logTimeStamp(); }
+
+QString notDeleted(const QString& why) {
+  return QStringLiteral(" Old current volume not deleted : ") + why +
+         QStringLiteral(" ! Please, check it and delete it manually.");
+}
+
+}  // namespace
+
+namespace qvo {
+
+bool basesOverlap(const QString& commonBase, const QString& archiveBase) {
+  const QString c = canonicalPath(commonBase);
+  const QString a = canonicalPath(archiveBase);
+  if (c.isEmpty() || a.isEmpty()) return true;
+  return isInsideFolder(c, a, SameFolder::IsInside) || isInsideFolder(a, c, SameFolder::IsInside);
+}
+
+QString nextVolumeRefusal(const QString& text, int currentVolume, int* nextVolume) {
+  bool ok = false;
+  const int volume = text.trimmed().toInt(&ok);
+  if (!ok) return QStringLiteral("Invalid volume. Volume must be a number !");
+  if (volume < 1000 || volume > 9999) return QStringLiteral("Volume must be 04 digits !");
+  if (volume <= currentVolume) return QStringLiteral("Volume must be greater than current volume !");
+  *nextVolume = volume;
+  return {};
+}
+
+}  // namespace qvo
+
+void TArchiver::setStageObserver(std::function<void(Stage)> observer) { stageObserver = std::move(observer); }
+
+TArchiver::Identity TArchiver::identityOf(const QString& folder, bool withDrive) {
+  Identity id;
+  if (withDrive) {
+    id.drive = qvo::drivePart(folder, qvo::mountTable());
+    id.present = qvo::drivePresent(folder, qvo::mountTable());
+  }
+  struct stat st;
+  if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  return id;
+}
+
+void TArchiver::Execute() {
+  try {
+    Run();
+  } catch (const qvo::StepFailed& e) {
+    // Already shown on the GUI thread when the step failed.
+    if (!windowShown_) Result_ = Refused;
+    else Failed(e.message());
+  } catch (...) {
+    Failed(qvo::exceptionText(std::current_exception()));
+  }
+}
+
+void TArchiver::Failed(const QString& text) {
+  // Whatever failed unforeseen ends the run as the step it happened in would:
+  // before the new volume, the copy is removed and nothing has changed;
+  // afterwards, the old folder stays and the task is left to the user.
+  try {
+    if (!windowShown_) {
+      Result_ = Refused;
+      ReportMessage(text + QStringLiteral(" !"));
+      return;
+    }
+    ReportLine(QStringLiteral(" Error : ") + text);
+    if (volumeCreated_) {
+      Result_ = ArchivedWithErrors;
+    } else {
+      CancelCopy(Result_ == CheckFailed ? CheckFailed : CopyFailed);
+    }
+    Finish();
+  } catch (...) {
+    try {
+      Worker::synchronize([] {
+        qvo::CopyWindowHeld = false;
+        qvo::CopyWindowMayClose = true;
+        if (qvo::CopyProgressView* view = qvo::copyProgressView()) view->setBusy(false);
+      });
+    } catch (...) {
+    }
+  }
+}
+
+void TArchiver::Run() {
+  Result_ = Archived;
+  Worker::synchronize([this] {
+    CurrentVolume_ = CurrentVolume();
+    CommonBase = withSlash(QvoConfig->commonBasePath);
+    ArchiveBase = withSlash(QvoConfig->archiveBasePath);
+  });
+  OldFolder = CommonBase + qvo::volumeText(CurrentVolume_);
+  ArchiveCopy = ArchiveBase + qvo::volumeText(CurrentVolume_);
+  NewFolder = CommonBase + qvo::volumeText(NextVolume);
+
+  auto refuse = [this](const QString& text) {
+    Result_ = Refused;
+    ReportMessage(text);
+  };
+  if (qvo::basesOverlap(CommonBase, ArchiveBase))
+    return refuse(QStringLiteral("The common base and the archive base must not lie inside one another !"));
+  if (!qvo::isFolder(QFile::encodeName(OldFolder)))
+    return refuse(QStringLiteral("Critical error : Current volume not found !"));
+  if (entryExists(ArchiveCopy))
+    return refuse(QStringLiteral("Abnormal : The current volume already exists in archive base !"));
+  if (entryExists(NewFolder))
+    return refuse(QStringLiteral("Abnormal : The new volume to create already exists in the current base !"));
+
+  baseAtStart_ = identityOf(ArchiveBase, true);
+  // Held from the copy to the end of the run: the engine and the integrity
+  // check each let the window go when they end, the archiver does not.
+  Worker::synchronize([this] {
+    qvo::CopyWindowHeld = true;
+    windowShown_ = true;
+  });
+  const int copied = qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false});
+  copyAfterCopy_ = identityOf(ArchiveCopy, false);
+  observe(Stage::Copied);
+  if (copied != 0) {
+    CancelCopy(CopyFailed);
+    return Finish();
+  }
+
+  HoldWindow();
+  TCopyChecker checker;
+  checker.SourcePath = OldFolder;
+  checker.TargetPath = ArchiveCopy;
+  checker.start();
+  checker.wait();
+  copiedFolders_ = checker.SourceFolderCount;
+  copiedFiles_ = checker.SourceFileCount;
+  copiedBytes_ = checker.SourceSize;
+  observe(Stage::Checked);
+  if (checker.ReturnValue() != 0) {
+    CancelCopy(CheckFailed);
+    return Finish();
+  }
+
+  HoldWindow();
+  ReportLine(QStringLiteral("\nCREATING THE NEW CURRENT VOLUME >: Please wait..."));
+  if (!CreateNewVolume()) {
+    CancelCopy(VolumeNotCreated);
+    return Finish();
+  }
+  ReportLine(QStringLiteral(" New current volume successfully created."));
+
+  MakeFingerprint();
+  DeleteOldVolume();
+  Finish();
+}
+
+void TArchiver::CancelCopy(int result) {
+  HoldWindow();
+  ReportLine(QStringLiteral("CANCELING VOLUME COPY >: Please wait..."));
+  const bool gone = qvo::removeTree(QFile::encodeName(ArchiveCopy)) || !entryExists(ArchiveCopy);
+  ReportLine(gone ? QStringLiteral(" Copy successfully canceled.")
+                  : QStringLiteral(" Unable to cancel copy ! Please delete it manually in archive base."));
+  Result_ = result;
+}
+
+bool TArchiver::CreateNewVolume() {
+  // The row and the new folder come together: a catalogue that refuses the
+  // row leaves no folder, a folder that cannot be made leaves no row.
+  QString failure;
+  Worker::synchronize([&] {
+    qvo::Connection& db = DataModule1->ADOConnection1;
+    const QByteArray folder = QFile::encodeName(NewFolder);
+    bool made = false;
+    try {
+      db.execute(QStringLiteral("BEGIN IMMEDIATE;"));
+      qvo::Statement& insert = *DataModule1->req_insert_volume;
+      insert.ParamByName(QStringLiteral("vvolume")) = NextVolume;
+      insert.ExecSQL();
+      if (!qvo::makeFolderPath(QFile::encodeName(withSlash(CommonBase))) || ::mkdir(folder.constData(), 0777) != 0)
+        throw std::runtime_error(
+            (QStringLiteral("Can not create the folder ") + NewFolder + QStringLiteral(" : ") +
+             QString::fromLocal8Bit(std::strerror(errno)))
+                .toStdString());
+      made = true;
+      db.execute(QStringLiteral("COMMIT;"));
+      volumeCreated_ = true;
+    } catch (...) {
+      failure = qvo::exceptionText(std::current_exception());
+      try {
+        db.rollbackOpenTransaction();
+      } catch (...) {
+      }
+      if (made) ::rmdir(folder.constData());
+      return;
+    }
+    // The lists that show volumes; a failure here is no failure of the run.
+    try {
+      qvo::VolumesChanged();
+    } catch (...) {
+    }
+  });
+  if (!failure.isEmpty()) ReportLine(QStringLiteral(" Failed on creating the new current volume : ") + failure);
+  return failure.isEmpty();
+}
+
+void TArchiver::MakeFingerprint() {
+  ReportLine(QStringLiteral("\nCREATING ARCHIVE FINGERPRINT >: Please wait..."));
+  TArchiveInfos scan(ArchiveBase);
+  scan.start();
+  scan.wait();
+  bool stored = false;
+  if (scan.ReturnValue() == 0) {
+    ReportLine(QStringLiteral("  Archive folders : ") + qvo::formatCount(scan.ScannedFolders) +
+               QStringLiteral("\n  Archive files : ") + qvo::formatCount(scan.ScannedFiles) +
+               QStringLiteral("\n  Archive size : ") + qvo::formatCount(scan.ScannedSize) + QStringLiteral(" bytes"));
+    Worker::synchronize([&] {
+      try {
+        QvoConfig->UpdateFingerprint(scan.ScannedSize, scan.ScannedFiles, scan.ScannedFolders);
+        stored = true;
+      } catch (...) {
+      }
+    });
+  }
+  if (stored) {
+    ReportLine(QStringLiteral(" Archive fingerprint successfully created."));
+  } else {
+    Result_ = ArchivedWithErrors;
+    ReportLine(QStringLiteral(
+        " Failed on gathering archive informations ! Unable to create fingerprint ! Please, try to create it manually."));
+  }
+}
+
+QString TArchiver::DeleteRefusal() {
+  bool current = false;
+  Worker::synchronize([&] { current = CurrentVolume() == NextVolume; });
+  if (!current) return QStringLiteral("the new volume is not the current volume");
+
+  const Identity base = identityOf(ArchiveBase, true);
+  if (!base.present || base != baseAtStart_ || identityOf(ArchiveCopy, false) != copyAfterCopy_)
+    return QStringLiteral("the archive base is no longer the disk it was copied to");
+
+  // The copy must be on the disk itself before its source goes.
+  const int fd = ::open(QFile::encodeName(ArchiveCopy).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!flushed) return QStringLiteral("the archive copy could not be flushed to disk");
+
+  qvo::TreeCount source;
+  qvo::TreeCount copy;
+  qvo::countTree(QFile::encodeName(OldFolder), source);
+  qvo::countTree(QFile::encodeName(ArchiveCopy), copy);
+  const bool same = source.unreadable.empty() && copy.unreadable.empty() && source.folders == copiedFolders_ &&
+                    source.files == copiedFiles_ && source.bytes == copiedBytes_ && copy.folders == source.folders &&
+                    copy.files == source.files && copy.bytes == source.bytes;
+  if (!same) return QStringLiteral("it changed since it was copied");
+  return {};
+}
+
+void TArchiver::DeleteOldVolume() {
+  ReportLine(QStringLiteral("\nDELETING THE OLD CURRENT VOLUME >: Please wait..."));
+  observe(Stage::BeforeDelete);
+  const QString refusal = DeleteRefusal();
+  if (!refusal.isEmpty()) {
+    Result_ = ArchivedWithErrors;
+    ReportLine(notDeleted(refusal));
+    return;
+  }
+  if (qvo::removeTree(QFile::encodeName(OldFolder))) {
+    ReportLine(QStringLiteral(" Old current volume successfully deleted."));
+  } else {
+    Result_ = ArchivedWithErrors;
+    ReportLine(QStringLiteral(" Failed on deleting old current volume ! Please, delete it manually."));
+  }
+}
+
+// --- Synchronized steps -----------------------------------------------------
+
+void TArchiver::HoldWindow() {
+  Worker::synchronize([] {
+    qvo::CopyWindowHeld = true;
+    qvo::CopyWindowMayClose = false;
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      view->setBusy(true);
+      view->expandWindow();
+    }
+  });
+}
+
+void TArchiver::ReportLine(const QString& line) { qvo::AppendLogLine(line); }
+
+void TArchiver::ReportMessage(const QString& text) {
+  Worker::synchronize([&] { qvo::ShowMessage(text); });
+}
+
+void TArchiver::Finish() {
+  QStringList lines;
+  switch (Result_) {
+    case Archived:
+      lines << QStringLiteral("\nARCHIVE PROCESS RESULT >: Current volume has been successfully archived.")
+            << qvo::EndLine(true);
+      break;
+    case ArchivedWithErrors:
+      lines << QStringLiteral(
+                   "\nARCHIVE PROCESS RESULT >: Volume successfully archived but some minors errors were encountered !")
+            << QStringLiteral("END >: Successfully terminated with some minors errors ---> At ") + qvo::logTimeStamp();
+      break;
+    case CopyFailed:
+      lines << QStringLiteral("\nARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !") << failedEndLine();
+      break;
+    case CheckFailed:
+      lines << QStringLiteral("\nARCHIVE PROCESS RESULT >: Fail ! Bad copy integrity check result !") << failedEndLine();
+      break;
+    default:
+      lines << QStringLiteral("\nARCHIVE PROCESS RESULT >: Fail ! Unable to create the new current volume !")
+            << failedEndLine();
+      break;
+  }
+  Worker::synchronize([&] {
+    qvo::CopyWindowHeld = false;
+    qvo::CopyWindowMayClose = true;
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      for (const QString& line : lines) view->appendLine(line);
+      view->setBusy(false);
+      view->expandWindow();
+    }
+  });
+}
