@@ -2,7 +2,6 @@
 // already and does nothing yet.
 #include "shell/commands.h"
 
-void BackupDatabase() { commandReached(QStringLiteral("BackupDatabase")); }  // database backup
 void ExportSelectedSubject() { commandReached(QStringLiteral("ExportSelectedSubject")); }  // export to a user folder
 void ImportFilesForSelectedSubject() { commandReached(QStringLiteral("ImportFilesForSelectedSubject")); }  // import from a user folder
 void CopySubjectToCurrentVolume() { commandReached(QStringLiteral("CopySubjectToCurrentVolume")); }  // archived subject copied back
@@ -10,15 +9,3 @@ void ExportAllResults() { commandReached(QStringLiteral("ExportAllResults")); } 
 void ImportFilesForAllResults() { commandReached(QStringLiteral("ImportFilesForAllResults")); }  // import for every result
 void ViewVolumes() { commandReached(QStringLiteral("ViewVolumes")); }  // volume window
 void ArchiveCurrentVolume() { commandReached(QStringLiteral("ArchiveCurrentVolume")); }  // archiver
-void CommonBaseSize() { commandReached(QStringLiteral("CommonBaseSize")); }  // common base size window
-void EmptyTrash() { commandReached(QStringLiteral("EmptyTrash")); }  // trash emptier
-void TrashSize() { commandReached(QStringLiteral("TrashSize")); }  // trash size window
-void FilesOpen() { commandReached(QStringLiteral("FilesOpen")); }  // files panel: open
-void FilesParent() { commandReached(QStringLiteral("FilesParent")); }  // files panel: parent folder
-void FilesCopy() { commandReached(QStringLiteral("FilesCopy")); }  // files panel: copy to the clipboard
-void FilesPaste(bool move) { commandReached(move ? QStringLiteral("FilesPaste move") : QStringLiteral("FilesPaste copy")); }  // files panel: paste
-void FilesDelete() { commandReached(QStringLiteral("FilesDelete")); }  // files panel: delete
-void FilesRename() { commandReached(QStringLiteral("FilesRename")); }  // files panel: rename
-void FilesNewFolder() { commandReached(QStringLiteral("FilesNewFolder")); }  // files panel: new folder
-void FilesNewMemo() { commandReached(QStringLiteral("FilesNewMemo")); }  // files panel: new memo
-void DropFiles(const QStringList&, bool copy) { commandReached(copy ? QStringLiteral("DropFiles copy") : QStringLiteral("DropFiles move")); }  // files dropped on the window

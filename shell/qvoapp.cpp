@@ -4,6 +4,8 @@
 #include "lists/formrecordsstatistics.h"
 #include "lists/referencewindows.h"
 #include "maintenance/formarchiveinfos.h"
+#include "maintenance/formemptytrash.h"
+#include "maintenance/formtrashsize.h"
 #include "platform/dialogs.h"
 #include "platform/processguard.h"
 #include "platform/services.h"
@@ -177,6 +179,12 @@ void QvoApp::createForms() {
   FormEditNotes = new TFormEditNotes(FormMain);
   FormWikis = new TFormWikis(FormMain);
   ::FormWikis = FormWikis;
+  FormTrashSize = new TFormTrashSize(FormMain);
+  ::FormTrashSize = FormTrashSize;
+  FormCommonBaseSize = new TFormCommonBaseSize(FormMain);
+  ::FormCommonBaseSize = FormCommonBaseSize;
+  FormEmptyTrash = new TFormEmptyTrash(FormMain);
+  ::FormEmptyTrash = FormEmptyTrash;
   createTray();
 }
 
