@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace qvo;
 
@@ -30,7 +32,8 @@ class FilesPanelTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<test::StartedApp> started_;
-  QTemporaryDir outside_;
+  std::unique_ptr<QTemporaryDir> outsideDir_;
+  QString outside(const QString& name) const { return outsideDir_->filePath(name); }
 
   test::ScriptedDialogs& dialogs() { return started_->dialogs(); }
   TFilesPanel& files() { return *started_->window().filesPanel(); }
@@ -67,6 +70,7 @@ class FilesPanelTest : public QObject {
   void initTestCase() { QVERIFY2(test::dropRootPrivileges(), "cannot become an ordinary user"); }
   void init() {
     started_ = std::make_unique<test::StartedApp>();
+    outsideDir_ = std::make_unique<QTemporaryDir>();
     installFsauxHost();
   }
   void cleanup() {
@@ -75,6 +79,7 @@ class FilesPanelTest : public QObject {
     const bool allUsed = dialogs().allAnswersUsed();
     started_.reset();
     QGuiApplication::clipboard()->clear();
+    outsideDir_.reset();
     QCOMPARE(unanswered, QStringList());
     QVERIFY(allUsed);
   }
@@ -94,7 +99,7 @@ class FilesPanelTest : public QObject {
     QFETCH(QString, denial);
     const QString folder = started_->archive + "1002/1002-04/Old deed";
     test::writeFile(folder + "/deed.pdf", "deed");
-    const QString loose = outside_.filePath("loose.txt");
+    const QString loose = outside("loose.txt");
     test::writeFile(loose, "x");
     startWith({{"mots_cles", "Old deed"}, {"volume", 1002}, {"num_ordre", 4}});
     QCOMPARE(files().listedFolder(), folder);
@@ -128,7 +133,7 @@ class FilesPanelTest : public QObject {
     QFETCH(QString, command);
     startWith({{"mots_cles", "No folder"}});
     if (command == u"paste") FilesPaste(false);
-    if (command == u"drop") DropFiles({outside_.path()}, true);
+    if (command == u"drop") DropFiles({outsideDir_->path()}, true);
     if (command == u"folder") FilesNewFolder();
     if (command == u"memo") FilesNewMemo();
     QCOMPARE(dialogs().messageTexts(), QStringList{"No folder for this subject !"});
@@ -137,7 +142,7 @@ class FilesPanelTest : public QObject {
   void pasteRefusedWhileNotFound() {
     startWith({{"mots_cles", "Gone"}, {"volume", 1003}, {"num_ordre", 7}});
     QCOMPARE(files().LabelFolderName->text(), QStringLiteral("Not found"));
-    const QString loose = outside_.filePath("loose.txt");
+    const QString loose = outside("loose.txt");
     test::writeFile(loose, "x");
     setClipboardPaths({loose});
     FilesPaste(false);
@@ -168,7 +173,7 @@ class FilesPanelTest : public QObject {
     FilesOpen();
     QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl::fromLocalFile(content() + "/letter.txt")});
     // A link to a folder outside the subject is not listed as the subject's.
-    test::makeLink(outside_.path(), content() + "/elsewhere");
+    test::makeLink(outsideDir_->path(), content() + "/elsewhere");
     files().reread();
     select("elsewhere");
     FilesOpen();
@@ -184,8 +189,8 @@ class FilesPanelTest : public QObject {
   void pasteCopiesAndMoves() {
     QFETCH(bool, move);
     startInCurrentVolume();
-    const QString file = outside_.filePath("bill.txt");
-    const QString folder = outside_.filePath("photos");
+    const QString file = outside("bill.txt");
+    const QString folder = outside("photos");
     test::writeFile(file, "bill");
     test::writeFile(folder + "/a.jpg", "jpg");
     setClipboardPaths({file, folder});
@@ -206,7 +211,7 @@ class FilesPanelTest : public QObject {
 
   void pasteOverAnExistingFileFails() {
     startInCurrentVolume();
-    const QString file = outside_.filePath("letter.txt");
+    const QString file = outside("letter.txt");
     test::writeFile(file, "other");
     setClipboardPaths({file});
     dialogs().answerMessage(Ok);
@@ -256,7 +261,7 @@ class FilesPanelTest : public QObject {
 
   void dropWithCtrlCopies() {
     startInCurrentVolume();
-    const QString file = outside_.filePath("note.txt");
+    const QString file = outside("note.txt");
     test::writeFile(file, "n");
     DropFiles({file}, true);
     QVERIFY(waitForProcess());
@@ -266,7 +271,7 @@ class FilesPanelTest : public QObject {
 
   void secondProcessIsRefused() {
     startInCurrentVolume();
-    const QString file = outside_.filePath("note.txt");
+    const QString file = outside("note.txt");
     test::writeFile(file, "n");
     QVERIFY(ProcessGuard::tryAcquire());
     DropFiles({file}, true);
@@ -291,15 +296,15 @@ class FilesPanelTest : public QObject {
     QVERIFY(!QFileInfo::exists(content() + "/scans"));
     QCOMPARE(files().entries(), QStringList{"letter.txt"});
     // Several at once; a link goes itself, never what it points to.
-    test::writeFile(outside_.filePath("kept/file.txt"), "k");
-    test::makeLink(outside_.filePath("kept"), content() + "/link");
+    test::writeFile(outside("kept/file.txt"), "k");
+    test::makeLink(outside("kept"), content() + "/link");
     files().reread();
     files().JvFileListBox1->selectAll();
     dialogs().answerMessage(Yes);
     FilesDelete();
     QCOMPARE(dialogs().shown().constLast().text, QStringLiteral("Delete these 2 elements ?"));
     QVERIFY(files().entries().isEmpty());
-    QVERIFY(QFileInfo::exists(outside_.filePath("kept/file.txt")));
+    QVERIFY(QFileInfo::exists(outside("kept/file.txt")));
   }
 
   void renameRefusesHostileNames_data() {

@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -62,7 +64,7 @@ class UpkeepTest : public QObject {
       auto* form = qobject_cast<TFormEmptyTrash*>(f);
       if (form == nullptr) return 0;
       form->show();
-      QTest::qWaitFor([form] { return !form->isVisible(); }, 60000);
+      (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 60000);
       return 0;
     });
     EmptyTrash();
@@ -144,23 +146,6 @@ class UpkeepTest : public QObject {
     ProcessGuard::release();
     QCOMPARE(dialogs().messageTexts(), (QStringList{processRunningText(), processRunningText()}));
     QVERIFY(started_->data().Connected());
-    QVERIFY(QDir(started_->backup).isEmpty());
-  }
-
-  void failedBackupAndFailedReconnectEndTheProgram() {
-    QVERIFY(started_->start());
-    // The catalogue is gone under the program: no backup, no reconnect.
-    started_->app->connectionSettings.dataSource = QStringLiteral("Moved_away.quarvo");
-    dialogs().answerMessage(Yes);
-    BackupDatabase();
-    QCOMPARE(dialogs().messageTexts(), (QStringList{"This will disconnect Quarvo and resume it after DB Backup ! Proceed ?",
-                                                    "Failed to Backup Quarvo DataBase !",
-                                                    "Failed to get data from Quarvo DataBase !"}));
-    QCOMPARE(dialogs().shown().at(1).caption, QStringLiteral("Quarvo - DB Backup"));
-    QCOMPARE(dialogs().shown().at(1).icon, MsgIcon::Critical);
-    QCOMPARE(dialogs().shown().at(2).caption, QStringLiteral("Quarvo - DataBase Error"));
-    QVERIFY(started_->app->terminateRequested());
-    QVERIFY(!started_->data().Connected());
     QVERIFY(QDir(started_->backup).isEmpty());
   }
 
@@ -285,6 +270,24 @@ class UpkeepTest : public QObject {
       QVERIFY(!FormEmptyTrash->LastFingerprintRenewed);
       QCOMPARE(fingerprint(), before);
     }
+  }
+
+  // Last: the program asks the event loop to end, which later waits would see.
+  void failedBackupAndFailedReconnectEndTheProgram() {
+    QVERIFY(started_->start());
+    // The catalogue is gone under the program: no backup, no reconnect.
+    started_->app->connectionSettings.dataSource = QStringLiteral("Moved_away.quarvo");
+    dialogs().answerMessage(Yes);
+    BackupDatabase();
+    QCOMPARE(dialogs().messageTexts(), (QStringList{"This will disconnect Quarvo and resume it after DB Backup ! Proceed ?",
+                                                    "Failed to Backup Quarvo DataBase !",
+                                                    "Failed to get data from Quarvo DataBase !"}));
+    QCOMPARE(dialogs().shown().at(1).caption, QStringLiteral("Quarvo - DB Backup"));
+    QCOMPARE(dialogs().shown().at(1).icon, MsgIcon::Critical);
+    QCOMPARE(dialogs().shown().at(2).caption, QStringLiteral("Quarvo - DataBase Error"));
+    QVERIFY(started_->app->terminateRequested());
+    QVERIFY(!started_->data().Connected());
+    QVERIFY(QDir(started_->backup).isEmpty());
   }
 };
 
