@@ -70,7 +70,9 @@ void TFormTrashSize::showEvent(QShowEvent* event) {
     try {
       scan = makeScan();
     } catch (...) {
+      // No scan: the window can be closed at once.
       qvo::SizeWindowMayClose = true;
+      CmdClose->setText(QStringLiteral("Close"));
       throw;
     }
     const bool started = qvo::StartMaintenanceWorker(scan, [this, scan] {

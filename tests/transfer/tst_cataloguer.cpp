@@ -717,9 +717,12 @@ class CataloguerTest : public QObject {
       // The editors of the lists are reached from their buttons.
       QStringList reached;
       setCommandObserver([&reached](const QString& name) { reached << name; });
+      // Where the buttons lead is all that counts here: the list windows close unseen.
+      dialogs().declineUnscripted(true);
       f.CmdCategories->click();
       f.CmdOrganismes->click();
       f.CmdBoxes->click();
+      dialogs().declineUnscripted(false);
       setCommandObserver({});
       QCOMPARE(reached, (QStringList{"ViewCategories", "ViewOrganizations", "ViewBoxes"}));
     });
