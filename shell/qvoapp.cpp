@@ -4,6 +4,8 @@
 #include "lists/formrecordsstatistics.h"
 #include "lists/referencewindows.h"
 #include "maintenance/formarchiveinfos.h"
+#include "maintenance/formemptytrash.h"
+#include "maintenance/formtrashsize.h"
 #include "platform/dialogs.h"
 #include "platform/processguard.h"
 #include "platform/services.h"
@@ -190,6 +192,12 @@ void QvoApp::createForms() {
     if (::FormMain) BuildVolumesMenu();
     if (FormVolumes && FormVolumes->isVisible()) FormVolumes->refresh();
   });
+  FormTrashSize = new TFormTrashSize(FormMain);
+  ::FormTrashSize = FormTrashSize;
+  FormCommonBaseSize = new TFormCommonBaseSize(FormMain);
+  ::FormCommonBaseSize = FormCommonBaseSize;
+  FormEmptyTrash = new TFormEmptyTrash(FormMain);
+  ::FormEmptyTrash = FormEmptyTrash;
   createTray();
 }
 

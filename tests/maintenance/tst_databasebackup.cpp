@@ -1,0 +1,102 @@
+// The catalogue backup on real files: the stamped name, the folder made with
+// its parents, two backups in one second kept apart, a backup that SQLite
+// opens and finds whole, and a folder that cannot be written leaving nothing.
+#include "catalogue.h"
+#include "testmain.h"
+#include "trees.h"
+
+#include "maintenance/databasebackup.h"
+#include "store/connection.h"
+#include "store/statement.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qvo;
+
+class DatabaseBackupTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TempCatalogue> catalogue_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  static QStringList integrity(const QString& file) {
+    Connection c;
+    c.open(ConnectionSettings{file, {}, 5000, false, true});
+    Statement q(c, StatementDef{"check", "PRAGMA integrity_check;", {}, CursorKind::Static});
+    q.Open();
+    QStringList lines;
+    for (q.First(); !q.Eof(); q.Next()) lines << q.FieldByName(QStringLiteral("integrity_check")).asString();
+    return lines;
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(test::dropRootPrivileges()); }
+  void init() {
+    catalogue_ = std::make_unique<test::TempCatalogue>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1003);"));
+  }
+  void cleanup() {
+    test::restoreRights(dir_->path());
+    dir_.reset();
+    catalogue_.reset();
+  }
+
+  void fileName_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << 1 << "Quarvo_DB12.quarvo.2015-03-07_18-05-09.DBBackup";
+    QTest::newRow("second in the same second") << 2 << "Quarvo_DB12.quarvo.2015-03-07_18-05-09_2.DBBackup";
+  }
+  void fileName() {
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    QCOMPARE(backupFileName(QDateTime(QDate(2015, 3, 7), QTime(18, 5, 9)), number), name);
+  }
+
+  void twoBackupsInOneSecondIntoAMissingFolder() {
+    const QString folder = dir_->filePath(QStringLiteral("backups/of/quarvo"));
+    const QDateTime at(QDate(2015, 3, 7), QTime(18, 5, 9));
+    const BackupResult first = BackupCatalogue(catalogue_->file(), folder, at);
+    QVERIFY2(first.ok, qPrintable(first.problem));
+    QCOMPARE(first.path, folder + "/Quarvo_DB12.quarvo.2015-03-07_18-05-09.DBBackup");
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1004);"));
+    const BackupResult second = BackupCatalogue(catalogue_->file(), folder, at);
+    QVERIFY2(second.ok, qPrintable(second.problem));
+    QCOMPARE(second.path, folder + "/Quarvo_DB12.quarvo.2015-03-07_18-05-09_2.DBBackup");
+    // Only the two backups, no temporary file; each whole and as it was.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Quarvo_DB12.quarvo.2015-03-07_18-05-09.DBBackup",
+                          "Quarvo_DB12.quarvo.2015-03-07_18-05-09_2.DBBackup"}));
+    for (const QString& path : {first.path, second.path}) QCOMPARE(integrity(path), QStringList{"ok"});
+    Connection c;
+    c.open(ConnectionSettings{first.path, {}, 5000, false, true});
+    Statement q(c, StatementDef{"n", "select count(*) as n from volumes;", {}, CursorKind::Static});
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("n")).asInt64(), 1);
+  }
+
+  void folderThatCannotBeWrittenLeavesNothing() {
+    const QString folder = dir_->filePath(QStringLiteral("locked"));
+    test::makeFolder(folder);
+    test::setMode(folder, 0555);
+    const BackupResult r = BackupCatalogue(catalogue_->file(), folder, QDateTime::currentDateTime());
+    QVERIFY(!r.ok);
+    QVERIFY(!r.problem.isEmpty());
+    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // Nor can a folder be made under it.
+    QVERIFY(!BackupCatalogue(catalogue_->file(), folder + "/sub", QDateTime::currentDateTime()).ok);
+  }
+
+  void missingCatalogueLeavesNoTemporaryFile() {
+    const QString folder = dir_->filePath(QStringLiteral("b"));
+    const BackupResult r = BackupCatalogue(dir_->filePath(QStringLiteral("none.quarvo")), folder, QDateTime::currentDateTime());
+    QVERIFY(!r.ok);
+    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  }
+};
+
+QVO_TEST_MAIN(DatabaseBackupTest)
+#include "tst_databasebackup.moc"
