@@ -72,7 +72,7 @@ void AddSpecialKeywordToSubject(const QString& keyword);
 // The files panel's selected entry name added to the additional keywords.
 void FilesAddToKeywords();
 
-// --- Commands whose features come later (pendingcommands.cpp)
+// --- Upkeep, lists, protection, cataloguing, volumes and the files panel
 void BackupDatabase();
 void EditFileExtensions();
 void ChangePassword();

@@ -2,7 +2,7 @@
 // and emptying the trash. None starts while another process runs.
 #include "shell/commands.h"
 
-#include "maintenance/databasebackup.h"
+#include "volumes/databasebackup.h"
 #include "maintenance/formemptytrash.h"
 #include "maintenance/formtrashsize.h"
 #include "platform/dialogs.h"

@@ -5,7 +5,7 @@
 #include "testmain.h"
 #include "trees.h"
 
-#include "maintenance/databasebackup.h"
+#include "volumes/databasebackup.h"
 #include "store/connection.h"
 #include "store/statement.h"
 

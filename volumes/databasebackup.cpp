@@ -1,4 +1,4 @@
-#include "maintenance/databasebackup.h"
+#include "volumes/databasebackup.h"
 
 #include "platform/fileops.h"
 #include "platform/filetree.h"
