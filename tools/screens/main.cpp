@@ -3,8 +3,8 @@
 // writes PNG pictures of its windows: the main window (the results with a
 // subject's panes, a search, the followed view, the trash view) and the
 // windows the user manual shows (the subject editor, the cataloguer, the copy
-// window, the password window, the wiki manager, a task list and the subjects
-// statistics). The pictures are named as the manual names them; reviewers use
+// window, the password window, the wiki manager, a task list, the subjects
+// statistics and the volumes). The pictures are named as the manual names them; reviewers use
 // them to see the windows without a display.
 //
 // Modal windows are reached through their real commands: the dialogs service
@@ -284,5 +284,6 @@ int main(int argc, char** argv) {
   // A task list and the statistics.
   picture(dialogs, "tasks-by-importance.png", ViewTasksByImportance, QSize(900, 760));
   picture(dialogs, "statistics.png", ViewRecordsStatistics);
+  picture(dialogs, "volumes.png", ViewVolumes);
   return allSaved ? 0 : 1;
 }
