@@ -12,6 +12,8 @@
 //   keywords:   the small tree; its files keywords (the included extensions
 //               read from a catalogue, the tree walked, the text built) vs
 //               find printing the same names
+#include "benchtools.h"
+
 #include "maintenance/archiveinfos.h"
 #include "maintenance/formarchiveinfos.h"
 #include "platform/filetree.h"
@@ -26,57 +28,33 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "bench: %s\n", what);
   std::exit(1);
 }
 
-// Runs a tool with its output thrown away; milliseconds.
+// Runs a tool found on the path with its output thrown away; milliseconds.
 double runTool(const QStringList& command) {
-  std::vector<QByteArray> args;
-  for (const QString& a : command) args.push_back(QFile::encodeName(a));
-  std::vector<char*> argv;
-  for (QByteArray& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) fail("cannot start a tool");
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = msSince(start);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(argv[0]);
-  return ms;
+  const QString program = QStandardPaths::findExecutable(command.first());
+  if (program.isEmpty()) fail("cannot find a tool");
+  try {
+    return bench::runProgram(program, command.mid(1), QStringLiteral("/dev/null"));
+  } catch (const std::exception& e) {
+    fail(e.what());
+  }
 }
 
 // Runs body as a long process of the program and waits for its end with the

@@ -1,12 +1,11 @@
 #include "lists/formrecordsstatistics.h"
 
+#include "platform/closablewindow.h"
 #include "store/statementmodel.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 TFormRecordsStatistics* FormRecordsStatistics = nullptr;
 
@@ -85,16 +84,7 @@ TFormRecordsStatistics::TFormRecordsStatistics(qvo::StatementModel* source, QWid
   DBGridStatistics->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGridStatistics->verticalHeader()->hide();
   DBGridStatistics->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  ButtonClose = new QPushButton(QStringLiteral("Close"), this);
-  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-  ButtonClose->setDefault(true);
-  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonClose);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(DBGridStatistics, 1);
-  layout->addLayout(buttons);
+  ButtonClose = qvo::layOutWithCloseButton(this, DBGridStatistics);
   resize(520, 360);
   if (FormRecordsStatistics == nullptr) FormRecordsStatistics = this;
 }

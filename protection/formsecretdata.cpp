@@ -1,9 +1,9 @@
 #include "protection/formsecretdata.h"
 
-#include <QHBoxLayout>
+#include "platform/closablewindow.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFormSecretData::TFormSecretData(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormSecretData"));
@@ -16,16 +16,7 @@ TFormSecretData::TFormSecretData(QWidget* parent) : QDialog(parent) {
   MemoSecretData->setUndoRedoEnabled(false);
   MemoSecretData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoSecretData->setFocusPolicy(Qt::StrongFocus);  // reachable to scroll with the keys
-  ButtonClose = new QPushButton(QStringLiteral("Close"), this);
-  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-  ButtonClose->setDefault(true);
-  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonClose);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MemoSecretData, 1);
-  layout->addLayout(buttons);
+  ButtonClose = qvo::layOutWithCloseButton(this, MemoSecretData);
   resize(420, 300);
 }
 

@@ -1,9 +1,9 @@
 #include "shell/formshortcuts.h"
 
-#include <QHBoxLayout>
+#include "platform/closablewindow.h"
+
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 const QStringList& TShortCutsForm::lines() {
   static const QStringList l = {
@@ -36,15 +36,6 @@ TShortCutsForm::TShortCutsForm(QWidget* parent) : QDialog(parent) {
   ListShortCuts->setObjectName(QStringLiteral("ListShortCuts"));
   ListShortCuts->addItems(lines());
   ListShortCuts->setSelectionMode(QAbstractItemView::NoSelection);
-  ButtonClose = new QPushButton(QStringLiteral("Close"), this);
-  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-  ButtonClose->setDefault(true);
-  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonClose);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(ListShortCuts, 1);
-  layout->addLayout(buttons);
+  ButtonClose = qvo::layOutWithCloseButton(this, ListShortCuts);
   resize(560, 420);
 }

@@ -22,12 +22,7 @@ using namespace qvo;
 
 namespace {
 
-QStringList values(const QMenu* menu) {
-  QStringList out;
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator()) out << a->data().toString();
-  return out;
-}
+QStringList values(const QMenu* menu) { return test::StartedApp::menuValues(menu); }
 
 }  // namespace
 

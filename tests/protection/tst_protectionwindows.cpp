@@ -34,12 +34,7 @@ namespace {
 const QString kPassword = QStringLiteral("Clé 2024!");
 const QString kSecret = QStringLiteral("Account 0042 1789\nPIN 5521\nLocker B-12");
 
-QStringList values(const QMenu* menu) {
-  QStringList out;
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator()) out << a->data().toString();
-  return out;
-}
+QStringList values(const QMenu* menu) { return test::StartedApp::menuValues(menu); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "store/datamodule.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -57,6 +58,14 @@ class StartedApp {
     withCatalogue([&](Connection& db) { id = insertSubject(db, fields); });
     return id;
   }
+  // One column of a subject's row, read on a connection of its own.
+  QVariant subjectColumn(qint64 id, const char* name) {
+    QVariant v;
+    withCatalogue([&](Connection& db) {
+      v = value(db, QStringLiteral("select %1 from qvo_data where id=:p1").arg(QString::fromUtf8(name)), {id});
+    });
+    return v;
+  }
 
   // Starts the program and shows its main window.
   bool start() {
@@ -77,6 +86,14 @@ class StartedApp {
     if (!r.Active()) return out;
     const int col = r.rows().columnIndex(u"mots_cles");
     for (int i = 0; i < r.RecordCount(); ++i) out << r.rows().text(i, col);
+    return out;
+  }
+
+  // The values a filter menu offers, separators left out.
+  static QStringList menuValues(const QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) out << a->data().toString();
     return out;
   }
 

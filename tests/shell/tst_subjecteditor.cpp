@@ -57,13 +57,7 @@ class SubjectEditorTest : public QObject {
 
   TFormMain& window() { return started_->window(); }
   test::ScriptedDialogs& dialogs() { return started_->dialogs(); }
-  QVariant column(qint64 id, const char* name) {
-    QVariant v;
-    started_->withCatalogue([&](Connection& db) {
-      v = test::value(db, QStringLiteral("select %1 from qvo_data where id=:p1").arg(QString::fromUtf8(name)), {id});
-    });
-    return v;
-  }
+  QVariant column(qint64 id, const char* name) { return started_->subjectColumn(id, name); }
   int subjects() {
     int n = 0;
     started_->withCatalogue([&](Connection& db) { n = test::value(db, QStringLiteral("select count(*) from qvo_data")).toInt(); });
