@@ -2,6 +2,7 @@
 
 #include "maintenance/trash.h"
 #include "platform/uncaught.h"
+#include "platform/workerprocess.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 
@@ -94,7 +95,7 @@ void TFormEmptyTrash::begin() {
     if (QvoConfig) QvoConfig->UpdateFingerprint(size, files, folders);
   };
   closer.armed = false;
-  const bool started = qvo::StartMaintenanceWorker(run, [this, run] {
+  const bool started = qvo::StartWorkerProcess(run, [this, run] {
     LastEmptied = run->Emptied;
     LastKept = run->Kept;
     LastFingerprintRenewed = run->FingerprintRenewed;

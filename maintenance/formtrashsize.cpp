@@ -3,6 +3,7 @@
 #include "maintenance/trash.h"
 #include "platform/localeformat.h"
 #include "platform/uncaught.h"
+#include "platform/workerprocess.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 
@@ -75,7 +76,7 @@ void TFormTrashSize::showEvent(QShowEvent* event) {
       CmdClose->setText(QStringLiteral("Close"));
       throw;
     }
-    const bool started = qvo::StartMaintenanceWorker(scan, [this, scan] {
+    const bool started = qvo::StartWorkerProcess(scan, [this, scan] {
       scanFinished(scan->Cancelled() || scan->failed(), scan->TotalSize);
     });
     if (!started) {

@@ -2,13 +2,11 @@
 
 #include "platform/dialogs.h"
 #include "platform/filetree.h"
-#include "platform/processguard.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/statement.h"
 #include "subjects/subjectfolders.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 #include <cerrno>
@@ -104,21 +102,6 @@ QString keptFolderText(const QStringList& folders) {
 
 QString fingerprintMismatchText() {
   return QStringLiteral("The Archive Base does not match its fingerprint, the fingerprint is not renewed !");
-}
-
-bool StartMaintenanceWorker(Worker* worker, std::function<void()> finished) {
-  if (!ProcessGuard::tryAcquire()) {
-    delete worker;
-    ShowMessage(processRunningText());
-    return false;
-  }
-  QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, finished] {
-    if (finished) finished();
-    worker->deleteLater();
-    ProcessGuard::release();
-  });
-  worker->start();
-  return true;
 }
 
 }  // namespace qvo

@@ -108,13 +108,3 @@ class TEmptyTrash : public qvo::Worker {
   QString Message;
   bool scanArchive(qint64& folders, qint64& files, qint64& size) const;
 };
-
-namespace qvo {
-
-// Starts a worker of these windows as the program's one running process:
-// false, the refusal shown and the worker freed, when another process runs.
-// finished runs on the GUI thread once the worker has ended, before it is
-// freed and the guard cleared.
-bool StartMaintenanceWorker(Worker* worker, std::function<void()> finished);
-
-}  // namespace qvo

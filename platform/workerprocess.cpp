@@ -9,7 +9,7 @@
 
 namespace qvo {
 
-bool StartWorkerProcess(Worker* worker) {
+bool StartWorkerProcess(Worker* worker, std::function<void()> finished) {
   if (!ProcessGuard::tryAcquire()) {
     delete worker;
     ShowMessage(processRunningText());
@@ -17,7 +17,8 @@ bool StartWorkerProcess(Worker* worker) {
   }
   // Queued to the GUI thread: the guard stays set until the worker's last
   // synchronized step is over and its thread has ended.
-  QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker] {
+  QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, finished = std::move(finished)] {
+    if (finished) finished();
     const bool failed = worker->failed();
     const QString text = worker->failureText();
     worker->deleteLater();
