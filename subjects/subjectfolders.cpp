@@ -1,5 +1,7 @@
 #include "subjects/subjectfolders.h"
 
+#include "platform/pathsafety.h"
+
 namespace qvo {
 
 QString volumeText(qint64 volume) {
@@ -19,10 +21,7 @@ QString subjectFolder(const QString& base, qint64 volume, qint64 orderNumber) {
   return base + volumeText(volume) + u'/' + subjectCode(volume, orderNumber);
 }
 
-bool isContentFolderName(const QString& keywords) {
-  return !keywords.isEmpty() && keywords != u"." && keywords != u".." && !keywords.contains(u'/') &&
-         !keywords.contains(QChar(0));
-}
+bool isContentFolderName(const QString& keywords) { return isValidEntryName(keywords); }
 
 QString contentFolder(const QString& subjectFolder, const QString& keywords) {
   // Keywords that are no plain folder name would lead the path out of the

@@ -21,7 +21,7 @@ QString subjectFolder(const QString& base, qint64 volume, qint64 orderNumber);
 
 // True when the main keywords can name the content folder: a single folder
 // name that stays inside the subject folder (not empty, ".", ".." or holding
-// a separator or a NUL).
+// a separator or a NUL, nor longer than a folder name may be).
 bool isContentFolderName(const QString& keywords);
 // The subject folder + "/" + the main keywords; empty when the keywords cannot
 // name a folder inside the subject folder.
