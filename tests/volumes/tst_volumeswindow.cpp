@@ -80,6 +80,27 @@ class VolumesWindowTest : public QObject {
     });
   }
 
+  // A catalogue that refuses the write: its message in the error box, the
+  // count as it was, the window and the program going on.
+  void aRefusedWriteIsReportedAndChangesNothing() {
+    started_->data().ADOConnection1.execute(QStringLiteral(
+        "create trigger keep_disks before update on volumes begin select raise(abort, 'disks kept'); end;"));
+    withWindow([this](TFormVolumes& w) {
+      w.DBGridVolumes->selectRow(2);
+      dialogs().answerInput(QStringLiteral("5"));
+      dialogs().answerMessage(Ok);
+      w.CmdUpdateDisks->click();
+      QCOMPARE(dialogs().messageTexts().size(), 1);
+      QVERIFY2(dialogs().messageTexts().first().contains(QStringLiteral("disks kept")),
+               qPrintable(dialogs().messageTexts().first()));
+      QCOMPARE(column(w, 1), QStringList({"0", "0", "2"}));
+      QVERIFY(w.isVisible());
+    });
+    started_->withCatalogue([](Connection& c) {
+      QCOMPARE(test::value(c, QStringLiteral("select Nb_Disques from volumes where volume=1001")).toInt(), 2);
+    });
+  }
+
   void cancelChangesNothing() {
     withWindow([this](TFormVolumes& w) {
       w.DBGridVolumes->selectRow(0);
