@@ -1,5 +1,7 @@
 #include "platform/filetree.h"
 
+#include <algorithm>
+#include <QList>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -130,6 +132,42 @@ bool makeFolderPath(const QByteArray& path) {
   return isFolder(path);
 }
 
+bool makeFolderBelow(const QByteArray& base, const QByteArray& path) {
+  QByteArray root = base;
+  while (root.size() > 1 && root.endsWith('/')) root.chop(1);
+  if (root.isEmpty()) return false;
+  QByteArray rest;
+  if (path == root || path == root + '/') {
+    rest.clear();
+  } else if (path.startsWith(root == "/" ? root : root + '/')) {
+    rest = path.mid(root == "/" ? 1 : root.size() + 1);
+  } else {
+    return false;
+  }
+  int fd = openRetrying(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  for (const QByteArray& part : rest.split('/')) {
+    if (part.isEmpty()) continue;
+    if (part == "." || part == "..") {
+      ::close(fd);
+      return false;
+    }
+    if (::mkdirat(fd, part.constData(), 0755) != 0 && errno != EEXIST) {
+      ::close(fd);
+      return false;
+    }
+    int next;
+    do {
+      next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (next < 0 && errno == EINTR);
+    ::close(fd);
+    if (next < 0) return false;  // a link or a file of that name
+    fd = next;
+  }
+  ::close(fd);
+  return true;
+}
+
 bool makeFolder(const QByteArray& path) {
   if (::mkdir(path.constData(), 0755) == 0) return true;
   if (errno != EEXIST) return false;
@@ -139,50 +177,109 @@ bool makeFolder(const QByteArray& path) {
 
 namespace {
 
-// Moves the data from one descriptor to the other: in the kernel where it
-// can, through a buffer where it cannot.
-bool copyData(int in, int out, int& error) {
-  constexpr size_t kChunk = size_t(1) << 30;
-  bool range = true;
-  bool send = true;
-  for (;;) {
-    ssize_t n;
-    if (range) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                    errno == EBADF)) {
-        range = false;
-        continue;
-      }
-    } else if (send) {
-      n = ::sendfile(out, in, nullptr, kChunk);
-      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
-        send = false;
-        continue;
-      }
-    } else {
-      char buffer[128 * 1024];
-      n = ::read(in, buffer, sizeof buffer);
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-        if (w < 0) {
-          if (errno == EINTR) continue;
-          error = errno;
-          return false;
-        }
-        done += w;
-      }
-    }
-    if (n == 0) return true;
+constexpr size_t kChunk = size_t(1) << 30;
+
+// Plain reads and writes, for what the kernel cannot copy itself: exactly
+// length bytes from offset to the same offset of out.
+bool copyBuffered(int in, int out, qint64 offset, qint64 length, int& error) {
+  char buffer[128 * 1024];
+  while (length > 0) {
+    const ssize_t n = ::pread(in, buffer, size_t(std::min<qint64>(length, qint64(sizeof buffer))), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
       return false;
     }
+    if (n == 0) {
+      error = EIO;  // the file is shorter than it was when opened
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::pwrite(out, buffer + done, size_t(n - done), offset + done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        return false;
+      }
+      done += w;
+    }
+    offset += n;
+    length -= n;
   }
+  return true;
 }
 
-bool copyLink(const QByteArray& source, const QByteArray& target, int& error) {
+// Copies exactly length bytes at offset from in to the same offset of out:
+// in the kernel where it can, through a buffer where it cannot. A source
+// that ends before (a short copy, or a file cut while it is copied) fails.
+bool copyRange(int in, int out, qint64 offset, qint64 length, int& error) {
+  bool range = true;
+  while (length > 0) {
+    if (!range) return copyBuffered(in, out, offset, length, error);
+    loff_t inOffset = offset;
+    loff_t outOffset = offset;
+    const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, size_t(std::min<qint64>(length, qint64(kChunk))), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+        range = false;
+        continue;
+      }
+      error = errno;
+      return false;
+    }
+    if (n == 0) {
+      error = EIO;
+      return false;
+    }
+    offset += n;
+    length -= n;
+  }
+  return true;
+}
+
+// The data of a file of size bytes; the holes of a sparse file are skipped,
+// as `cp` does, and stay holes in the copy.
+bool copyData(int in, int out, const struct stat& st, int& error) {
+  const qint64 size = st.st_size;
+  const bool sparse = qint64(st.st_blocks) * 512 < size;
+  if (sparse) {
+    qint64 offset = 0;
+    bool seekable = true;
+    while (offset < size) {
+      const off_t data = ::lseek(in, offset, SEEK_DATA);
+      if (data < 0) {
+        if (errno == ENXIO) break;  // holes up to the end
+        if (offset == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) {
+          seekable = false;
+          break;
+        }
+        error = errno;
+        return false;
+      }
+      if (data >= size) break;
+      off_t hole = ::lseek(in, data, SEEK_HOLE);
+      if (hole < 0) {
+        error = errno;
+        return false;
+      }
+      if (hole > size) hole = off_t(size);
+      if (!copyRange(in, out, data, hole - data, error)) return false;
+      offset = hole;
+    }
+    if (seekable) {
+      // Holes at the end: the copy gets the source's length.
+      if (::ftruncate(out, off_t(size)) != 0) {
+        error = errno;
+        return false;
+      }
+      return true;
+    }
+  }
+  return copyRange(in, out, 0, size, error);
+}
+
+bool copyLink(const QByteArray& source, const QByteArray& target, int& error, EntryIdentity* copied) {
   struct stat st;
   if (::lstat(source.constData(), &st) != 0) {
     error = errno;
@@ -205,21 +302,44 @@ bool copyLink(const QByteArray& source, const QByteArray& target, int& error) {
   }
   const timespec times[2] = {st.st_atim, st.st_mtim};
   ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
+  if (copied) *copied = identityOf(st);
   return true;
 }
 
 }  // namespace
 
-bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode) {
+EntryIdentity identityOf(const struct stat& st) {
+  return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool readIdentity(const QByteArray& path, EntryIdentity& identity) {
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0) return false;
+  identity = identityOf(st);
+  return true;
+}
+
+bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode, FollowLink follow,
+               EntryIdentity* copied) {
   int error = 0;
   auto failed = [&](int e) {
     if (errorCode) *errorCode = e;
     return false;
   };
-  // Never blocks on a FIFO that took the place of a file, never follows a link.
-  const int in = openRetrying(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // A link followed is still the link to a move: it is the link that goes.
+  EntryIdentity link;
+  if (follow == FollowLink::Yes) {
+    struct stat ls;
+    if (::lstat(source.constData(), &ls) != 0) return failed(errno);
+    link = identityOf(ls);
+  }
+  // Never blocks on a FIFO that took the place of a file, never follows a
+  // link unless asked.
+  const int in = openRetrying(source.constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow == FollowLink::No ? O_NOFOLLOW : 0));
   if (in < 0) {
-    if (errno == ELOOP) return copyLink(source, target, error) || failed(error);
+    if (errno == ELOOP && follow == FollowLink::No) return copyLink(source, target, error, copied) || failed(error);
     return failed(errno);
   }
   struct stat st;
@@ -239,7 +359,7 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
     ::close(in);
     return failed(error);
   }
-  bool ok = copyData(in, out, error);
+  bool ok = copyData(in, out, st, error);
   if (ok) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
@@ -256,6 +376,7 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
     ::unlink(target.constData());
     return failed(error);
   }
+  if (copied) *copied = follow == FollowLink::Yes ? link : identityOf(st);
   return true;
 }
 

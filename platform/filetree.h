@@ -2,7 +2,9 @@
 // The listing rule: every file of a folder, hidden and read-only ones
 // included, and every sub-folder, hidden ones included. Special files (FIFOs,
 // sockets, devices) are never listed, copied or counted. A symbolic link is
-// one entry, a file of its own: it is never followed and never entered.
+// one entry, a file of its own: it is never followed and never entered (the
+// copy's own walk, platform/treewalk.h, takes links that leave the tree as
+// what they point to).
 // Paths are the system's bytes, so a name that is not valid UTF-8 is still
 // found, copied and deleted exactly.
 #pragma once
@@ -11,7 +13,22 @@
 #include <QtGlobal>
 #include <vector>
 
+struct stat;
+
 namespace qvo {
+
+// Which entry a path names, and as it was: a move deletes a source only
+// while it is still the very file that was copied.
+struct EntryIdentity {
+  quint64 device = 0;
+  quint64 inode = 0;
+  qint64 size = 0;
+  qint64 modifiedNs = 0;
+  bool operator==(const EntryIdentity&) const = default;
+};
+EntryIdentity identityOf(const struct stat& st);
+// The entry itself, a link not followed; false when it cannot be read.
+[[nodiscard]] bool readIdentity(const QByteArray& path, EntryIdentity& identity);
 
 enum class EntryKind { File, Link, Folder };
 
@@ -51,6 +68,12 @@ void countTree(const QByteArray& root, TreeCount& count);
 // Makes a folder with any missing parents; links among the existing parts
 // are followed. True when the folder exists afterwards.
 [[nodiscard]] bool makeFolderPath(const QByteArray& path);
+// Makes a folder with any missing parents below an existing folder, the
+// base, without following a link anywhere below the base: a link (or a file)
+// among the parts fails, so nothing lands outside. The base itself may be
+// reached through links. Paths with "." or ".." parts below the base and
+// paths outside the base fail. True when the folder exists afterwards.
+[[nodiscard]] bool makeFolderBelow(const QByteArray& base, const QByteArray& path);
 // Makes one folder below an existing one. True when it was made or is a real
 // folder already (a link of that name is refused, so nothing is written
 // through it).
@@ -59,10 +82,16 @@ void countTree(const QByteArray& root, TreeCount& count);
 // Copies one entry, failing when the target exists (nothing is ever
 // overwritten, a link at the target included). A file's copy is made
 // exclusively with owner read/write (mode 0644 under the umask) and keeps the
-// source's modification time; a link is copied as a link. A copy that fails
-// half way is removed, so no partial file stays. errorCode, when given,
-// receives the system's error number.
-[[nodiscard]] bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode = nullptr);
+// source's modification time; exactly the size the source had when it was
+// opened is copied, so a copy that comes up short fails; the holes of a
+// sparse file stay holes. A link is copied as a link, or, when asked, as the
+// file it points to. A copy that fails half way is removed, so no partial
+// file stays. errorCode, when given, receives the system's error number;
+// copied, the identity of the source entry as it was copied (a link itself
+// when copied as a link or followed).
+enum class FollowLink { No, Yes };
+[[nodiscard]] bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode = nullptr,
+                             FollowLink follow = FollowLink::No, EntryIdentity* copied = nullptr);
 
 // Deletes a folder with everything in it, permanently; a file or a link given
 // as path is removed itself. Links are never followed and the delete never

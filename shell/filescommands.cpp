@@ -87,6 +87,7 @@ void pasteInto(const QStringList& paths, bool move, const QString& denial) {
   if (paths.isEmpty()) return;
   auto* paste = new TPasteFiles;
   paste->ArchiveBase = QvoConfig ? QvoConfig->archiveBasePath : QString();
+  paste->SubjectFolder = folder;
   QPointer<TFilesPanel> files = panel();
   paste->CloseCopyWindow = [] {
     if (FormCopieProgress) FormCopieProgress->close();

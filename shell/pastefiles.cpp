@@ -92,11 +92,15 @@ void TPasteFiles::Execute() {
   }
   job.Title = qvo::pasteTitle(Move);
   job.MoveSources = Move;
+  job.TargetBase = SubjectFolder;
   Result_ = qvo::RunCopyEngine(std::move(job));
   Worker::synchronize([this] {
     if (Result_ == TQVOCopy::CopySucceeded) {
       qvo::CopyWindowMayClose = true;
       if (CloseCopyWindow) CloseCopyWindow();
+    } else if (Result_ == TQVOCopy::CopyIncomplete) {
+      // Everything was copied but what the log names: the window stays, open
+      // on its lines.
     } else {
       qvo::ShowMessage(QStringLiteral("Failed copy process !"));
     }

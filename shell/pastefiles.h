@@ -18,6 +18,9 @@ class TPasteFiles : public qvo::Worker {
   // The archive base: what lies in it is copied, never moved, for archived
   // subjects are read-only.
   QString ArchiveBase;
+  // The subject folder: what is pasted lands in it, and no link below it is
+  // followed when the targets are made.
+  QString SubjectFolder;
   // Run on the GUI thread: the copy window closed after a run without error,
   // the list read again, the clipboard emptied.
   std::function<void()> CloseCopyWindow;

@@ -132,8 +132,9 @@ void TCataloguer::Run() {
     copyStarted_ = true;
     const int copied = qvo::RunCopyEngine({std::move(CopySourceFolders), std::move(CopyTargetFolders),
                                            std::move(CopySourceFiles), std::move(CopyTargetFiles),
-                                           QStringLiteral("Quarvo Cataloguer"), false});
-    if (copied != 0) Result_ = CatalogCopyFailed;
+                                           QStringLiteral("Quarvo Cataloguer"), false, withSlash(CommonBasePath)});
+    if (!qvo::CopyCompleted(copied)) Result_ = CatalogCopyFailed;
+    copyIncomplete_ = copied == TQVOCopy::CopyIncomplete;
   }
   ReportCatalogResult();
 }
@@ -331,7 +332,10 @@ void TCataloguer::ReportCatalogResult() {
   switch (Result_) {
     case CatalogSucceeded:
       if (CopyFiles) {
-        qvo::AppendLogLine(QStringLiteral("CATALOGING PROCESS RESULT >: Subjects where successfully cataloged."));
+        // Special files are never copied; the engine's lines name them.
+        qvo::AppendLogLine(copyIncomplete_ ? QStringLiteral("CATALOGING PROCESS RESULT >: Subjects where successfully "
+                                                            "cataloged, except for the entries listed above.")
+                                           : QStringLiteral("CATALOGING PROCESS RESULT >: Subjects where successfully cataloged."));
         qvo::AppendLogLine(qvo::EndLine(true));
         qvo::ExpandLogWindow();
       } else {

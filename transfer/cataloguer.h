@@ -121,6 +121,7 @@ class TCataloguer : public qvo::Worker {
   std::vector<Planned> planned_;
   bool progressShown_ = false;
   bool copyStarted_ = false;
+  bool copyIncomplete_ = false;  // copied, but for special files the log names
   int Result_ = CatalogSucceeded;
 };
 

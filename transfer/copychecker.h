@@ -1,7 +1,7 @@
 // The copy integrity check: the folders, files and bytes of a source tree and
 // of its copy are counted and compared, and the findings written into the
 // copy window's log after the engine's lines. Counts and sizes only, not
-// contents. Created suspended by its process, given its two roots, started,
+// contents. Both trees are counted as a copy takes them (platform/treewalk.h). Created suspended by its process, given its two roots, started,
 // waited for from the process's worker thread and released.
 #pragma once
 
@@ -34,4 +34,5 @@ class TCopyChecker : public qvo::Worker {
   void Run();
   void Done();
   int ReturnValue_ = 1;
+  bool partial_ = false;  // matched, but the source holds what a copy never takes
 };

@@ -8,7 +8,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cerrno>
+#include <dirent.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qvo::CopyProgressView;
 using qvo::Worker;
@@ -25,6 +29,31 @@ QString shown(const QByteArray& path) { return QFile::decodeName(path); }
 QByteArray parentOf(const QByteArray& path) {
   const qsizetype slash = path.lastIndexOf('/');
   return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// True when "." or ".." is one of the path's parts.
+bool hasDotPart(const QString& path) {
+  for (const QStringView part : QStringView(path).split(u'/'))
+    if (part == u"." || part == u"..") return true;
+  return false;
+}
+
+// Removes a file, a link or an empty folder. A write-protected folder of the
+// user's own (copied from a read-only disk) is emptied all the same: the move
+// took everything it holds.
+bool removeEntryOrFolder(const QByteArray& path, bool folder) {
+  auto remove = [&] { return folder ? ::rmdir(path.constData()) : ::unlink(path.constData()); };
+  if (remove() == 0) return true;
+  if (errno != EACCES && errno != EPERM) return false;
+  const QByteArray parent = parentOf(path);
+  struct stat st;
+  if (::lstat(parent.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & S_IRWXU) == S_IRWXU) {
+    errno = EACCES;
+    return false;
+  }
+  if (::chmod(parent.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) return false;
+  return remove() == 0;
 }
 
 QString copyError(const QString& source, const QString& target) {
@@ -77,17 +106,47 @@ void TQVOCopy::Execute() {
 void TQVOCopy::Run() {
   ReturnValue_ = CopySucceeded;
   ErrorCount = 0;
+  Incomplete = false;
+  CopiedEntries.clear();
+  CopiedFolders.clear();
+  ListedFolders.clear();
+  NotedPaths.clear();
   InitWindow();
   for (qsizetype i = 0; i < SourceFolders.size(); ++i)
     if (!CopyFolderPair(i)) return Abort();
   if (!CopySingleFiles()) return Abort();
   if (ReturnValue_ == CopySucceeded && MoveSources && !DeleteSources()) return Abort();
+  if (ReturnValue_ == CopySucceeded && Incomplete) ReturnValue_ = CopyIncomplete;
   Finish();
 }
 
 void TQVOCopy::Abort() {
   ReturnValue_ = CopyAborted;
   Finish();
+}
+
+bool TQVOCopy::RootRefused(const QString& sourceRoot, const QString& targetRoot) const {
+  // Judged on the text, before any link is resolved: "docs/.." names
+  // another folder than the one listed.
+  for (const QString& root : {sourceRoot, targetRoot})
+    if (hasDotPart(root)) return true;
+  // A target inside its own source would be copied into itself; a source
+  // inside its target would be copied over itself, and for a move deleted
+  // with what it holds.
+  return qvo::isInsideFolder(targetRoot, sourceRoot, qvo::SameFolder::IsInside) ||
+         qvo::isInsideFolder(sourceRoot, targetRoot, qvo::SameFolder::IsInside);
+}
+
+bool TQVOCopy::MakeTargetRoot(const QByteArray& target) const {
+  QByteArray bare = target;
+  while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
+  if (!TargetBase.isEmpty()) return qvo::makeFolderBelow(QFile::encodeName(TargetBase), bare);
+  return qvo::makeFolderPath(parentOf(bare)) && qvo::makeFolder(bare);
+}
+
+bool TQVOCopy::MakeTargetParent(const QByteArray& target) const {
+  if (!TargetBase.isEmpty()) return qvo::makeFolderBelow(QFile::encodeName(TargetBase), parentOf(target));
+  return qvo::makeFolderPath(parentOf(target));
 }
 
 bool TQVOCopy::CopyFolderPair(qsizetype i) {
@@ -104,12 +163,10 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     ReportError();
     return true;  // the next pair
   };
-  // A root that is not there would copy nothing and look like a success; a
-  // target inside its own source would be copied into itself and, for a
-  // move, deleted with it.
-  if (!qvo::isFolder(source)) return fail();
-  if (qvo::isInsideFolder(targetRoot, sourceRoot, qvo::SameFolder::IsInside)) return fail();
-  if (!qvo::makeFolderPath(target)) return fail();
+  // A root that is not there would copy nothing and look like a success.
+  if (sourceRoot.size() <= 1 || targetRoot.size() <= 1 || !qvo::isFolder(source)) return fail();
+  if (RootRefused(sourceRoot, targetRoot)) return fail();
+  if (!MakeTargetRoot(target)) return fail();
 
   PhaseText = QStringLiteral("Searching files...");
   StepMax = 1000;
@@ -117,8 +174,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
   FoundFolders.clear();
   FoundFiles.clear();
   listingFailed_ = false;
-  EnumerateFolder(source, true);
-  if (Terminated()) return false;
+  if (!EnumerateFolder(source)) return false;
   // A folder that could not be listed would be missing from the copy and,
   // for a move, deleted unseen.
   if (listingFailed_) return fail();
@@ -126,9 +182,11 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
   PhaseText = QStringLiteral("Copying files...");
   StepMax = int(FoundFolders.size() + FoundFiles.size());
   ShowPhase();
-  for (const QByteArray& folder : FoundFolders) {
-    CurrentSource = folder;
-    CurrentTarget = target + folder.mid(source.size());
+  std::vector<Copied> entries;
+  std::vector<QByteArray> folders;
+  for (const qvo::TreeItem& folder : FoundFolders) {
+    CurrentSource = folder.path;
+    CurrentTarget = target + folder.path.mid(source.size());
     ShowStep();
     if (Terminated()) return false;
     if (!qvo::makeFolder(CurrentTarget)) {
@@ -136,46 +194,75 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       fail();
       break;
     }
+    if (folder.link == qvo::LinkTaken::Followed)
+      ReportNote(QStringLiteral(" Link copied as what it points to -> "), folder.path);
+    if (folder.belowLink) continue;
+    // A followed link goes as a link: what it points to is not the tree's.
+    if (folder.link == qvo::LinkTaken::Followed) entries.push_back({folder.path, folder.identity});
+    else folders.push_back(folder.path);
   }
   if (!FolderFailed) {
-    for (const QByteArray& file : FoundFiles) {
-      CurrentSource = file;
-      CurrentTarget = target + file.mid(source.size());
+    for (const qvo::TreeItem& file : FoundFiles) {
+      CurrentSource = file.path;
+      CurrentTarget = target + file.path.mid(source.size());
       ShowStep();
       if (Terminated()) return false;
-      if (!qvo::copyEntry(CurrentSource, CurrentTarget)) {
+      if (file.kind == qvo::TreeItemKind::Special) {
+        Incomplete = true;
+        ReportNote(file.link == qvo::LinkTaken::Loops ? QStringLiteral(" Skipped, link that loops -> ")
+                                                      : QStringLiteral(" Skipped, not a regular file -> "),
+                   file.path);
+        continue;
+      }
+      const bool follow = file.link == qvo::LinkTaken::Followed;
+      qvo::EntryIdentity copied;
+      if (!qvo::copyEntry(CurrentSource, CurrentTarget, nullptr, follow ? qvo::FollowLink::Yes : qvo::FollowLink::No,
+                          &copied)) {
         fail();
         break;
       }
+      if (follow) ReportNote(QStringLiteral(" Link copied as what it points to -> "), file.path);
+      else if (file.link == qvo::LinkTaken::Dangling)
+        ReportNote(QStringLiteral(" Dangling link, copied as a link -> "), file.path);
+      if (!file.belowLink) entries.push_back({file.path, copied});
+    }
+  }
+  if (MoveSources && ReturnValue_ == CopySucceeded) {
+    QByteArray bare = source;
+    while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
+    struct stat st;
+    if (::lstat(bare.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      // A root that is a link: what was copied is what it points to, and
+      // only the link goes.
+      CopiedEntries.push_back({bare, qvo::identityOf(st)});
+    } else {
+      for (Copied& e : entries) CopiedEntries.push_back(std::move(e));
+      for (QByteArray& f : folders) {
+        ListedFolders.insert(f);
+        CopiedFolders.push_back(std::move(f));
+      }
+      ListedFolders.insert(bare);
+      CopiedFolders.push_back(bare);  // the root, deleted last of its tree
     }
   }
   return true;
 }
 
-bool TQVOCopy::EnumerateFolder(const QByteArray& root, bool isRoot) {
-  std::vector<qvo::FolderEntry> entries;
-  if (!qvo::listFolder(root, entries, isRoot ? qvo::FollowRoot::Yes : qvo::FollowRoot::No)) {
-    listingFailed_ = true;
-    return false;
-  }
+bool TQVOCopy::EnumerateFolder(const QByteArray& root) {
   CurrentTarget.clear();
-  for (const qvo::FolderEntry& e : entries) {
-    if (e.kind == qvo::EntryKind::Folder) continue;
-    FoundFiles.push_back(root + e.name);
-    CurrentSource = FoundFiles.back();
-    ShowStep();
-    if (Terminated()) return false;
-  }
-  for (const qvo::FolderEntry& e : entries) {
-    if (e.kind != qvo::EntryKind::Folder) continue;
-    FoundFolders.push_back(root + e.name);
-    CurrentSource = FoundFolders.back();
-    CurrentTarget.clear();
-    ShowStep();
-    if (Terminated()) return false;
-    if (!EnumerateFolder(FoundFolders.back() + '/', false)) return false;
-  }
-  return true;
+  std::vector<QByteArray> unreadable;
+  const bool done = qvo::walkTree(
+      root,
+      [this](const qvo::TreeItem& item) {
+        if (item.kind == qvo::TreeItemKind::Folder) FoundFolders.push_back(item);
+        else FoundFiles.push_back(item);
+        CurrentSource = item.path;
+        ShowStep();
+        return !Terminated();
+      },
+      unreadable);
+  listingFailed_ = !unreadable.empty();
+  return done && !Terminated();
 }
 
 bool TQVOCopy::CopySingleFiles() {
@@ -188,35 +275,109 @@ bool TQVOCopy::CopySingleFiles() {
     StepGlobal();
     ShowStep();
     if (Terminated()) return false;
-    if (CurrentSource.isEmpty() || CurrentTarget.isEmpty() || !qvo::makeFolderPath(parentOf(CurrentTarget)) ||
-        !qvo::copyEntry(CurrentSource, CurrentTarget)) {
+    struct stat st;
+    const bool listed = !CurrentSource.isEmpty() && ::lstat(CurrentSource.constData(), &st) == 0;
+    if (listed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      Incomplete = true;
+      ReportNote(QStringLiteral(" Skipped, not a regular file -> "), CurrentSource);
+      continue;
+    }
+    // A link given as a file is copied as the file it points to: the copy
+    // would otherwise point to what may not be there where it lands.
+    struct stat to;
+    const bool isLink = listed && S_ISLNK(st.st_mode);
+    const bool resolves = isLink && ::stat(CurrentSource.constData(), &to) == 0;
+    const bool follow = resolves && S_ISREG(to.st_mode);
+    qvo::EntryIdentity copied;
+    if (!listed || CurrentTarget.isEmpty() || hasDotPart(TargetFiles[i]) || !MakeTargetParent(CurrentTarget) ||
+        !qvo::copyEntry(CurrentSource, CurrentTarget, nullptr, follow ? qvo::FollowLink::Yes : qvo::FollowLink::No,
+                        &copied)) {
       ErrorText = copyError(SourceFiles[i], TargetFiles[i]);
       ReportError();
+      continue;
     }
+    if (follow) ReportNote(QStringLiteral(" Link copied as what it points to -> "), CurrentSource);
+    else if (isLink && !resolves) ReportNote(QStringLiteral(" Dangling link, copied as a link -> "), CurrentSource);
+    if (MoveSources) CopiedEntries.push_back({CurrentSource, copied});
   }
   return true;
 }
 
 bool TQVOCopy::DeleteSources() {
   PhaseText = QStringLiteral("Deleting source files...");
-  StepMax = int(SourceFolders.size() + SourceFiles.size());
+  StepMax = int(CopiedEntries.size() + CopiedFolders.size());
   ShowPhase();
-  auto remove = [&](const QString& path) {
-    CurrentSource = QFile::encodeName(path);
+  // Exactly what was copied, each still the very entry that was copied: a
+  // file that came or changed since stays, and so does its folder.
+  for (const Copied& entry : CopiedEntries) {
+    CurrentSource = entry.path;
     CurrentTarget.clear();
     ShowStep();
     if (Terminated()) return false;
-    if (!qvo::removeTree(CurrentSource)) {
-      ErrorText = QStringLiteral("Error on deleting -> ") + path;
-      ReportError();
-    }
-    return true;
-  };
-  for (const QString& root : SourceFolders)
-    if (!remove(root)) return false;
-  for (const QString& file : SourceFiles)
-    if (!remove(file)) return false;
+    DeleteEntry(entry.path, entry.identity);
+  }
+  for (auto it = CopiedFolders.rbegin(); it != CopiedFolders.rend(); ++it) {
+    CurrentSource = *it;
+    CurrentTarget.clear();
+    ShowStep();
+    if (Terminated()) return false;
+    DeleteFolder(*it);
+  }
   return true;
+}
+
+bool TQVOCopy::DeleteEntry(const QByteArray& path, const qvo::EntryIdentity& copied) {
+  qvo::EntryIdentity now;
+  if (!qvo::readIdentity(path, now)) {
+    if (errno == ENOENT) return true;  // another program removed it meanwhile
+    ErrorText = QStringLiteral("Error on deleting -> ") + shown(path);
+    ReportError();
+    return false;
+  }
+  if (now != copied) {
+    Incomplete = true;
+    ReportNote(QStringLiteral(" Kept, changed since it was copied -> "), path);
+    return false;
+  }
+  if (!removeEntryOrFolder(path, false)) {
+    ErrorText = QStringLiteral("Error on deleting -> ") + shown(path);
+    ReportError();
+    return false;
+  }
+  return true;
+}
+
+bool TQVOCopy::DeleteFolder(const QByteArray& path) {
+  if (removeEntryOrFolder(path, true)) return true;
+  if (errno == ENOENT) return true;
+  if (errno != ENOTEMPTY && errno != EEXIST) {
+    ErrorText = QStringLiteral("Error on deleting -> ") + shown(path);
+    ReportError();
+    return false;
+  }
+  // What the folder still holds was not copied: each entry is named once
+  // (special files were named when skipped); the folders kept for them are
+  // not named again.
+  Incomplete = true;
+  if (DIR* dir = ::opendir(path.constData())) {
+    while (const dirent* d = ::readdir(dir)) {
+      const QByteArray name(d->d_name);
+      if (name == "." || name == "..") continue;
+      const QByteArray entry = path + '/' + name;
+      if (!ListedFolders.contains(entry) && !NotedPaths.contains(entry))
+        ReportNote(QStringLiteral(" Kept, not copied -> "), entry);
+    }
+    ::closedir(dir);
+  }
+  return false;
+}
+
+void TQVOCopy::ReportNote(const QString& text, const QByteArray& path) {
+  NotedPaths.insert(path);
+  const QString line = text + shown(path);
+  Worker::synchronize([&] {
+    if (CopyProgressView* view = qvo::copyProgressView()) view->appendLine(line);
+  });
 }
 
 // --- Synchronized steps -----------------------------------------------------
@@ -292,10 +453,12 @@ void TQVOCopy::Finish() {
   switch (ReturnValue_) {
     case CopySucceeded: line = QStringLiteral("COPY RESULT >: Successfully terminated ---> At "); break;
     case CopyFailed: line = QStringLiteral("COPY RESULT >: Fail ! ---> At "); break;
+    case CopyIncomplete: line = QStringLiteral("COPY RESULT >: Terminated, except for the entries listed above ! ---> At "); break;
     default: line = QStringLiteral("COPY RESULT >: Aborted by User ! ---> At "); break;
   }
   line += qvo::logTimeStamp();
-  const bool aborted = ReturnValue_ == CopyAborted;
+  // The entries left out or kept are to be read at once.
+  const bool aborted = ReturnValue_ == CopyAborted || ReturnValue_ == CopyIncomplete;
   Worker::synchronize([&] {
     qvo::CopyWindowMayClose = true;
     if (CopyProgressView* view = qvo::copyProgressView()) {
@@ -308,6 +471,10 @@ void TQVOCopy::Finish() {
   TargetFolders.clear();
   FoundFolders = {};
   FoundFiles = {};
+  CopiedEntries = {};
+  CopiedFolders = {};
+  ListedFolders = {};
+  NotedPaths = {};
   SourceFiles.clear();
   TargetFiles.clear();
 }
@@ -318,11 +485,11 @@ int RunCopyEngine(CopyJob job) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     throw std::logic_error("The copy engine is waited for from a process's worker thread, never from the GUI thread");
   TQVOCopy engine;
+  engine.SetTargetBase(job.TargetBase);
   engine.StartCopy(std::move(job.SourceFolders), std::move(job.TargetFolders), std::move(job.SourceFiles),
                    std::move(job.TargetFiles), job.Title, job.MoveSources);
   engine.wait();
-  return engine.failed() && engine.ReturnValue() == TQVOCopy::CopySucceeded ? TQVOCopy::CopyFailed
-                                                                             : engine.ReturnValue();
+  return engine.failed() && CopyCompleted(engine.ReturnValue()) ? TQVOCopy::CopyFailed : engine.ReturnValue();
 }
 
 }  // namespace qvo

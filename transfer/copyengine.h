@@ -6,9 +6,11 @@
 // steps meanwhile.
 #pragma once
 
+#include "platform/treewalk.h"
 #include "platform/worker.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -17,8 +19,10 @@
 class TQVOCopy : public qvo::Worker {
   Q_OBJECT
  public:
-  // Result codes.
-  enum : int { CopySucceeded = 0, CopyFailed = 1, CopyAborted = 2 };
+  // Result codes. CopyIncomplete: no error, but some entries were left out
+  // (special files, links that loop) or, for a move, kept in the source
+  // (they appeared or changed after they were listed); the log names each.
+  enum : int { CopySucceeded = 0, CopyFailed = 1, CopyAborted = 2, CopyIncomplete = 3 };
 
   // Created suspended: StartCopy starts it.
   TQVOCopy() = default;
@@ -30,8 +34,13 @@ class TQVOCopy : public qvo::Worker {
   void StartCopy(QStringList SourceFolders, QStringList TargetFolders, QStringList SourceFiles,
                  QStringList TargetFiles, const QString& Title, bool MoveSources);
 
+  // The folder every target lies in: below it no link is followed when the
+  // targets are made, so nothing lands outside it. Set before StartCopy;
+  // without it, only a link at a target root itself is refused.
+  void SetTargetBase(const QString& base) { TargetBase = base; }
+
   // Once the thread has ended: 0 success, 1 failed (an error was reported),
-  // 2 aborted by the user.
+  // 2 aborted by the user, 3 complete but for the entries the log names.
   int ReturnValue() const { return ReturnValue_; }
 
  protected:
@@ -44,8 +53,19 @@ class TQVOCopy : public qvo::Worker {
   bool CopySingleFiles();
   bool DeleteSources();
   // Lists a tree into FoundFiles and FoundFolders; false when asked to
-  // terminate or when a folder could not be listed.
-  bool EnumerateFolder(const QByteArray& root, bool isRoot);
+  // terminate.
+  bool EnumerateFolder(const QByteArray& root);
+  // A root the engine refuses: "." or ".." among its parts, or a pair
+  // where one root lies in the other.
+  bool RootRefused(const QString& sourceRoot, const QString& targetRoot) const;
+  bool MakeTargetRoot(const QByteArray& target) const;
+  bool MakeTargetParent(const QByteArray& target) const;
+  // A line of the log that is no error: what was skipped, kept or followed.
+  void ReportNote(const QString& text, const QByteArray& path);
+  // Deletes one entry of a move, a file or a link, if it is still the one
+  // that was copied.
+  bool DeleteEntry(const QByteArray& path, const qvo::EntryIdentity& copied);
+  bool DeleteFolder(const QByteArray& path);
   bool Terminated() const { return cancelRequested(); }
   void Abort();
 
@@ -62,8 +82,8 @@ class TQVOCopy : public qvo::Worker {
 
   QStringList SourceFolders;
   QStringList TargetFolders;
-  std::vector<QByteArray> FoundFolders;
-  std::vector<QByteArray> FoundFiles;
+  std::vector<qvo::TreeItem> FoundFolders;
+  std::vector<qvo::TreeItem> FoundFiles;
   QStringList SourceFiles;
   QStringList TargetFiles;
   QString Title;
@@ -75,7 +95,20 @@ class TQVOCopy : public qvo::Worker {
   int ErrorCount = 0;
   bool FolderFailed = false;
   bool MoveSources = false;
+  QString TargetBase;
   int ReturnValue_ = CopySucceeded;
+
+  // What a move deletes once everything is copied, as it was copied:
+  // entries (files and links), then folders deepest first.
+  struct Copied {
+    QByteArray path;
+    qvo::EntryIdentity identity;
+  };
+  std::vector<Copied> CopiedEntries;
+  std::vector<QByteArray> CopiedFolders;  // pre-order
+  QSet<QByteArray> ListedFolders;
+  QSet<QByteArray> NotedPaths;  // already named in the log
+  bool Incomplete = false;
 
   bool listingFailed_ = false;
   int stepCount_ = 0;
@@ -93,10 +126,19 @@ struct CopyJob {
   QStringList TargetFiles;
   QString Title;
   bool MoveSources = false;
+  // See TQVOCopy::SetTargetBase.
+  QString TargetBase;
 };
 
 // Runs the engine on the job and waits for its end: its result code. Called
 // from a process's worker thread (StartProcess), never from the GUI thread.
 int RunCopyEngine(CopyJob job);
+
+// True when everything the job named was copied: success, or complete but
+// for the special files and looping links the log names (which a copy never
+// takes) and, for a move, the sources it kept.
+inline bool CopyCompleted(int result) {
+  return result == TQVOCopy::CopySucceeded || result == TQVOCopy::CopyIncomplete;
+}
 
 }  // namespace qvo

@@ -98,8 +98,8 @@ void TExporter::Execute() {
     sources << (volume == current ? commonBase : archiveBase) + volume + u'/' + item.code;
     targets << ExportFolder + item.name;
   }
-  const int copied = qvo::RunCopyEngine({sources, targets, {}, {}, QStringLiteral("Quarvo Exporter"), false});
-  if (copied != 0) Result_ = 1;
+  const int copied = qvo::RunCopyEngine({sources, targets, {}, {}, QStringLiteral("Quarvo Exporter"), false, ExportFolder});
+  if (!qvo::CopyCompleted(copied)) Result_ = 1;
   else if (!WriteTextFiles()) Result_ = 1;
   if (Result_ == 0) {
     qvo::AppendLogLine(QStringLiteral("SUBJECT EXPORTING RESULT >: Subjects where successfully exported !"));
@@ -177,8 +177,9 @@ void TImporter::Execute() {
     });
   }
   const int copied =
-      qvo::RunCopyEngine({sourceFolders, targetFolders, sourceFiles, targetFiles, QStringLiteral("Quarvo Importer"), false});
-  if (copied != 0) Result_ = 1;
+      qvo::RunCopyEngine({sourceFolders, targetFolders, sourceFiles, targetFiles, QStringLiteral("Quarvo Importer"),
+                          false, withSlash(QvoConfig->commonBasePath)});
+  if (!qvo::CopyCompleted(copied)) Result_ = 1;
   const std::optional<qint64> first = SubjectIds.isEmpty() ? std::nullopt : std::optional<qint64>(SubjectIds.first());
   Worker::synchronize([&] {
     try {

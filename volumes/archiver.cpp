@@ -161,10 +161,12 @@ void TArchiver::Run() {
     qvo::CopyWindowHeld = true;
     windowShown_ = true;
   });
-  const int copied = qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false});
+  const int copied = qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase});
   copyAfterCopy_ = identityOf(ArchiveCopy, false);
   observe(Stage::Copied);
-  if (copied != 0) {
+  // Special files are never copied (the log names them): the volume is
+  // archived all the same.
+  if (!qvo::CopyCompleted(copied)) {
     CancelCopy(CopyFailed);
     return Finish();
   }
@@ -288,10 +290,11 @@ QString TArchiver::DeleteRefusal() {
   if (fd >= 0) ::close(fd);
   if (!flushed) return QStringLiteral("the archive copy could not be flushed to disk");
 
-  qvo::TreeCount source;
-  qvo::TreeCount copy;
-  qvo::countTree(QFile::encodeName(OldFolder), source);
-  qvo::countTree(QFile::encodeName(ArchiveCopy), copy);
+  // Counted as the copy and its check took them.
+  qvo::CopyCount source;
+  qvo::CopyCount copy;
+  qvo::countCopyTree(QFile::encodeName(OldFolder), source);
+  qvo::countCopyTree(QFile::encodeName(ArchiveCopy), copy);
   const bool same = source.unreadable.empty() && copy.unreadable.empty() && source.folders == copiedFolders_ &&
                     source.files == copiedFiles_ && source.bytes == copiedBytes_ && copy.folders == source.folders &&
                     copy.files == source.files && copy.bytes == source.bytes;

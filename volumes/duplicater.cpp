@@ -41,8 +41,9 @@ void TDuplicater::Execute() {
   });
   if (!failure_.isEmpty()) return;
   const int copied =
-      qvo::RunCopyEngine({{SourceFolder}, {TargetFolder}, {}, {}, QStringLiteral("Quarvo Duplicater"), false});
-  Result_ = copied == 0 ? Copied : CopyFailed;
+      qvo::RunCopyEngine({{SourceFolder}, {TargetFolder}, {}, {}, QStringLiteral("Quarvo Duplicater"), false,
+                          withSlash(QvoConfig->commonBasePath)});
+  Result_ = qvo::CopyCompleted(copied) ? Copied : CopyFailed;
   Finish();
 }
 

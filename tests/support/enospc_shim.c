@@ -1,7 +1,9 @@
 /* Preloaded into a test process: writes into files under one folder fail
    with ENOSPC, as on a full disk, once the file holds a given number of
    bytes (the last write before is cut short, as a real full disk does). The
-   test turns it on through qvo_enospc_set. */
+   test turns it on through qvo_enospc_set. A second folder makes a file
+   system that copies short: reads and kernel copies from files under it end
+   early, as if the file were shorter (qvo_shortread_set). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -11,6 +13,9 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+static volatile int shortActive;
+static void cutRead(int fd, long long offset, size_t* count);
 
 static char folder[PATH_MAX];
 static size_t folderLength;
@@ -71,6 +76,10 @@ ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, si
   static ssize_t (*real)(int, loff_t*, int, loff_t*, size_t, unsigned int);
   if (real == NULL) real = (ssize_t(*)(int, loff_t*, int, loff_t*, size_t, unsigned int))dlsym(RTLD_NEXT, "copy_file_range");
   if (!limit(out, &count)) return -1;
+  if (shortActive) {
+    cutRead(in, inOffset ? *inOffset : lseek(in, 0, SEEK_CUR), &count);
+    if (count == 0) return 0;
+  }
   return real(in, inOffset, out, outOffset, count, flags);
 }
 
@@ -78,5 +87,69 @@ ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
   static ssize_t (*real)(int, int, off_t*, size_t);
   if (real == NULL) real = (ssize_t(*)(int, int, off_t*, size_t))dlsym(RTLD_NEXT, "sendfile");
   if (!limit(out, &count)) return -1;
+  if (shortActive) {
+    cutRead(in, offset ? *offset : lseek(in, 0, SEEK_CUR), &count);
+    if (count == 0) return 0;
+  }
   return real(out, in, offset, count);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  static ssize_t (*real)(int, const void*, size_t, off_t);
+  if (real == NULL) real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite");
+  if (!limit(fd, &count)) return -1;
+  return real(fd, buffer, count, offset);
+}
+
+/* --- Short reads ---------------------------------------------------------- */
+
+static char shortFolder[PATH_MAX];
+static size_t shortFolderLength;
+static long long shortAllowed;
+
+void qvo_shortread_set(const char* under, long long bytes) {
+  shortActive = 0;
+  __sync_synchronize();
+  if (under == NULL || strlen(under) + 2 > sizeof shortFolder) return;
+  strcpy(shortFolder, under);
+  shortFolderLength = strlen(shortFolder);
+  if (shortFolderLength == 0 || shortFolder[shortFolderLength - 1] != '/') {
+    shortFolder[shortFolderLength++] = '/';
+    shortFolder[shortFolderLength] = '\0';
+  }
+  shortAllowed = bytes;
+  __sync_synchronize();
+  shortActive = 1;
+}
+
+/* Cuts a read of count bytes at offset of fd to what is allowed. */
+static void cutRead(int fd, long long offset, size_t* count) {
+  if (!shortActive) return;
+  char link[64];
+  char path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return;
+  path[n] = '\0';
+  if (strncmp(path, shortFolder, shortFolderLength) != 0) return;
+  const long long left = offset >= shortAllowed ? 0 : shortAllowed - offset;
+  if ((long long)*count > left) *count = (size_t)left;
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  static ssize_t (*real)(int, void*, size_t, off_t);
+  if (real == NULL) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+  cutRead(fd, offset, &count);
+  if (count == 0) return 0;
+  return real(fd, buffer, count, offset);
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  static ssize_t (*real)(int, void*, size_t);
+  if (real == NULL) real = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+  if (shortActive) {
+    cutRead(fd, lseek(fd, 0, SEEK_CUR), &count);
+    if (count == 0) return 0;
+  }
+  return real(fd, buffer, count);
 }

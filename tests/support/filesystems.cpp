@@ -29,4 +29,12 @@ bool fullDiskUnder(const QString& folder, qint64 allowed) {
   return true;
 }
 
+bool shortCopiesUnder(const QString& folder, qint64 allowed) {
+  using Set = void (*)(const char*, long long);
+  auto set = reinterpret_cast<Set>(::dlsym(RTLD_DEFAULT, "qvo_shortread_set"));
+  if (set == nullptr) return false;
+  set(folder.isEmpty() ? nullptr : QFile::encodeName(folder).constData(), allowed);
+  return true;
+}
+
 }  // namespace qvo::test

@@ -21,5 +21,9 @@ bool unmountFolder(const QString& folder);
 // allowed bytes; an empty folder turns it off. False when the shim is not
 // loaded.
 bool fullDiskUnder(const QString& folder, qint64 allowed);
+// The same shim as a file system that copies short: reads and kernel copies
+// from files under folder (canonical) say the file ends once allowed bytes
+// were read. An empty folder turns it off. False when the shim is not loaded.
+bool shortCopiesUnder(const QString& folder, qint64 allowed);
 
 }  // namespace qvo::test

@@ -13,6 +13,7 @@
 #include "transfer/copyengine.h"
 #include "transfer/copyprogress.h"
 #include "transfer/formcopieprogress.h"
+#include "platform/treewalk.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -33,6 +34,7 @@ const QString kStart = QStringLiteral("COPY START >: Starting copy at <stamp>");
 const QString kSuccess = QStringLiteral("COPY RESULT >: Successfully terminated ---> At <stamp>");
 const QString kFail = QStringLiteral("COPY RESULT >: Fail ! ---> At <stamp>");
 const QString kAborted = QStringLiteral("COPY RESULT >: Aborted by User ! ---> At <stamp>");
+const QString kIncomplete = QStringLiteral("COPY RESULT >: Terminated, except for the entries listed above ! ---> At <stamp>");
 
 enum class Tree { Plain, Links, Specials, OddName, ReadOnly };
 enum class Fault {
@@ -120,8 +122,9 @@ class CopyEngineTest : public QObject {
     QTest::addColumn<bool>("move");
     QTest::newRow("hidden files and folders, empty folder") << Tree::Plain << false;
     QTest::newRow("moved") << Tree::Plain << true;
-    QTest::newRow("links copied as links, moved") << Tree::Links << true;
+    QTest::newRow("links leaving the tree copied as what they point to, moved") << Tree::Links << true;
     QTest::newRow("FIFO and socket skipped") << Tree::Specials << false;
+    QTest::newRow("FIFO and socket skipped, moved") << Tree::Specials << true;
     QTest::newRow("name that is not UTF-8, moved") << Tree::OddName << true;
     QTest::newRow("read-only sources, moved") << Tree::ReadOnly << true;
   }
@@ -162,12 +165,43 @@ class CopyEngineTest : public QObject {
 
     const int result = runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo Cataloguer"), move});
 
-    QCOMPARE(result, 0);
-    QCOMPARE(log(), (QStringList{kStart, kSuccess}));
-    QCOMPARE(snapshot(tgt), without(before, "S"));
+    Snapshot expected = without(before, "S");
+    QStringList lines{kStart};
+    int expectedResult = 0;
+    if (tree == Tree::Links) {
+      // Both links leave the tree: their copies would point outside the
+      // subject, so what they point to is copied; the dangling one stays a
+      // link, and the log says which.
+      expected["to-file"] = "Foutside the tree";
+      expected["sub/to-folder"] = "D";
+      expected["sub/to-folder/kept.txt"] = "Foutside the tree";
+      lines << " Link copied as what it points to -> " + src + "/sub/to-folder"
+            << " Link copied as what it points to -> " + src + "/to-file"
+            << " Dangling link, copied as a link -> " + src + "/dangling";
+    }
+    if (tree == Tree::Specials) {
+      expectedResult = 3;
+      lines << " Skipped, not a regular file -> " + src + "/socket"
+            << " Skipped, not a regular file -> " + src + "/sub/fifo";
+    }
+    lines << (expectedResult == 3 ? kIncomplete : kSuccess);
+    QCOMPARE(result, expectedResult);
+    QStringList shown = log();
+    if (tree == Tree::Links || tree == Tree::Specials) {
+      // The file system decides the order of a folder's entries.
+      std::sort(shown.begin() + 1, shown.end() - 1);
+      std::sort(lines.begin() + 1, lines.end() - 1);
+    }
+    QCOMPARE(shown, lines);
+    QCOMPARE(snapshot(tgt), expected);
     QCOMPARE(snapshot(outside_), outsideBefore);
-    QCOMPARE(QFileInfo::exists(src), !move);
-    if (!move) QCOMPARE(snapshot(src), before);
+    if (tree == Tree::Specials && move) {
+      // What a move never copied stays where it was, with its folders.
+      QCOMPARE(snapshot(src), (Snapshot{{"socket", "S"}, {"sub", "D"}, {"sub/fifo", "S"}}));
+    } else {
+      QCOMPARE(QFileInfo::exists(src), !move);
+      if (!move) QCOMPARE(snapshot(src), before);
+    }
     if (tree == Tree::ReadOnly) {
       const mode_t mask = ::umask(0);
       ::umask(mask);
@@ -184,7 +218,8 @@ class CopyEngineTest : public QObject {
     QCOMPARE(form_->CmdClose->text(), QStringLiteral("Close"));
     QVERIFY(form_->CmdClose->isEnabled());
     QVERIFY(form_->CmdSave->isEnabled());
-    QVERIFY(!form_->expanded());
+    // Entries left out are shown at once.
+    QCOMPARE(form_->expanded(), expectedResult == 3);
     QVERIFY(CopyWindowMayClose);
   }
 
@@ -192,15 +227,21 @@ class CopyEngineTest : public QObject {
     writeFile(path("a.txt"), "a");
     writeFile(path("b.txt"), "bb");
     makeLink(outside_, path("link"));
+    makeLink(outside_ + "/kept.txt", path("file-link"));
     const QString tgt = path("target/new folder/");
-    const int result = runCopy({{}, {}, {path("a.txt"), path("b.txt"), path("link")},
-                                {tgt + "a.txt", tgt + "renamed.txt", tgt + "link"}, QStringLiteral("Quarvo Importer"), true});
+    const int result =
+        runCopy({{}, {}, {path("a.txt"), path("b.txt"), path("link"), path("file-link")},
+                 {tgt + "a.txt", tgt + "renamed.txt", tgt + "link", tgt + "file"}, QStringLiteral("Quarvo Importer"), true});
     QCOMPARE(result, 0);
-    QCOMPARE(log(), (QStringList{kStart, kSuccess}));
-    QCOMPARE(snapshot(tgt), (Snapshot{{"a.txt", "Fa"}, {"renamed.txt", "Fbb"}, {"link", "L" + QFile::encodeName(outside_)}}));
+    QCOMPARE(log(), (QStringList{kStart, " Link copied as what it points to -> " + path("file-link"), kSuccess}));
+    QCOMPARE(snapshot(tgt), (Snapshot{{"a.txt", "Fa"},
+                                      {"renamed.txt", "Fbb"},
+                                      {"link", "L" + QFile::encodeName(outside_)},
+                                      {"file", "Foutside the tree"}}));
     QVERIFY(!QFileInfo::exists(path("a.txt")));
     QVERIFY(!QFileInfo::exists(path("b.txt")));
     QVERIFY(!QFileInfo(path("link")).isSymLink());
+    QVERIFY(!QFileInfo(path("file-link")).isSymLink());
     QCOMPARE(snapshot(outside_).value("kept.txt"), QByteArray("Foutside the tree"));
   }
 
@@ -211,6 +252,148 @@ class CopyEngineTest : public QObject {
     QCOMPARE(snapshot(dir_->path()), before);
     QVERIFY(form_->isVisible());
     QVERIFY(!form_->expanded());
+  }
+
+  // Pairs a move must never run: each is refused with its error line, and
+  // nothing anywhere is copied or deleted.
+  void refusedPairs_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("source inside its target") << "kw/A/A" << "kw/A" << "";
+    QTest::newRow("source and target the same folder") << "kw/A" << "kw/A" << "";
+    QTest::newRow("roots spelled with ..") << "user/docs/.." << "cb/sub/kw/.." << "";
+    QTest::newRow("a root spelled with .") << "user/docs/." << "cb/sub/kw/docs" << "";
+    QTest::newRow("a link above the target root") << "user/docs" << "cb/sub/listed/docs/new" << "cb/sub";
+    QTest::newRow("a link at the target root") << "user/docs" << "cb/sub/listed/docs" << "cb/sub";
+    QTest::newRow("a target outside its base") << "user/docs" << "cb/other" << "cb/sub";
+  }
+
+  void refusedPairs() {
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, base);
+    writeFile(path("kw/A/A/A/x"), "x");
+    writeFile(path("user/docs/letter.txt"), "letter");
+    writeFile(path("user/private.txt"), "not listed");
+    makeFolder(path("cb/sub/kw"));
+    makeFolder(path("cb/sub/listed"));
+    makeLink(outside_, path("cb/sub/listed/docs"));
+    const Snapshot before = snapshot(dir_->path());
+
+    CopyJob job{{path(source)}, {path(target)}, {}, {}, QStringLiteral("Quarvo moving files to subject folder"), true};
+    if (!base.isEmpty()) job.TargetBase = path(base);
+    QCOMPARE(runCopy(job), 1);
+
+    QCOMPARE(log(), (QStringList{kStart, " Error 1 : Error on copying -> " + path(source) + "/ TO -> " + path(target) + "/",
+                                 kFail}));
+    QCOMPARE(snapshot(dir_->path()), before);
+  }
+
+  // A move deletes exactly what it copied: what came into the source or
+  // changed there after the listing stays, with its folders, and the log
+  // names it.
+  void moveKeepsWhatCameAfterTheListing() {
+    const QString src = path("src");
+    const QString tgt = path("target");
+    writeFile(src + "/x.txt", "x");
+    writeFile(src + "/sub/y.txt", "yy");
+    writeFile(src + "/sub/deeper/z.txt", "zzz");
+    connect(form_.get(), &TFormCopieProgress::phaseShown, this, [&](const QString& phase) {
+      if (phase != u"Deleting source files...") return;
+      writeFile(src + "/sub/deeper/scan.pdf", "a scanner finished meanwhile");
+      QFile f(src + "/x.txt");
+      QVERIFY(f.open(QIODevice::Append));
+      f.write(" and more");
+    });
+
+    QCOMPARE(runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo moving files to subject folder"), true}), 3);
+
+    QCOMPARE(log(), (QStringList{kStart, " Kept, changed since it was copied -> " + src + "/x.txt",
+                                 " Kept, not copied -> " + src + "/sub/deeper/scan.pdf", kIncomplete}));
+    QCOMPARE(snapshot(src), (Snapshot{{"x.txt", "Fx and more"},
+                                      {"sub", "D"},
+                                      {"sub/deeper", "D"},
+                                      {"sub/deeper/scan.pdf", "Fa scanner finished meanwhile"}}));
+    QCOMPARE(snapshot(tgt),
+             (Snapshot{{"x.txt", "Fx"}, {"sub", "D"}, {"sub/y.txt", "Fyy"}, {"sub/deeper", "D"}, {"sub/deeper/z.txt", "Fzzz"}}));
+    QVERIFY(form_->expanded());
+  }
+
+  // Links that stay in the tree are copied as links; those that leave it as
+  // what they point to, once: a link back to a folder it lies in is left
+  // out. The integrity check counts both trees alike.
+  void linksInsideAndOutsideTheTree_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copied") << false;
+    QTest::newRow("moved") << true;
+  }
+
+  void linksInsideAndOutsideTheTree() {
+    QFETCH(bool, move);
+    const QString src = path("src");
+    const QString tgt = path("target");
+    writeFile(src + "/x.txt", "x");
+    makeLink("x.txt", src + "/same-folder");
+    makeLink("../x.txt", src + "/sub/up-inside");
+    makeLink("../../outside/kept.txt", src + "/sub/escapes");
+    makeLink(outside_, src + "/absolute");
+    makeLink(outside_, outside_ + "/back");  // loops once followed
+    const Snapshot outsideBefore = snapshot(outside_);
+    CopyCount sourceCount;
+    countCopyTree(QFile::encodeName(src), sourceCount);
+
+    QCOMPARE(runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo Exporter"), move}), 3);
+
+    QStringList shown = log();
+    QStringList lines{" Link copied as what it points to -> " + src + "/absolute",
+                      " Link copied as what it points to -> " + src + "/sub/escapes",
+                      " Skipped, link that loops -> " + src + "/absolute/back"};
+    std::sort(shown.begin() + 1, shown.end() - 1);
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(shown, QStringList{kStart} + lines + QStringList{kIncomplete});
+    QCOMPARE(snapshot(tgt), (Snapshot{{"x.txt", "Fx"},
+                                      {"same-folder", "Lx.txt"},
+                                      {"sub", "D"},
+                                      {"sub/up-inside", "L../x.txt"},
+                                      {"sub/escapes", "Foutside the tree"},
+                                      {"absolute", "D"},
+                                      {"absolute/kept.txt", "Foutside the tree"}}));
+    // What the links pointed to is never touched, even by a move.
+    QCOMPARE(snapshot(outside_), outsideBefore);
+    QCOMPARE(QFileInfo::exists(src), !move);
+    CopyCount targetCount;
+    countCopyTree(QFile::encodeName(tgt), targetCount);
+    QCOMPARE(targetCount.folders, sourceCount.folders);
+    QCOMPARE(targetCount.files, sourceCount.files);
+    QCOMPARE(targetCount.bytes, sourceCount.bytes);
+    QCOMPARE(sourceCount.loops.size(), size_t(1));
+  }
+
+  // A file of zeros keeps its holes, as cp does: it must not fill the disk.
+  void sparseFilesKeepTheirHoles() {
+    const QString src = path("src");
+    const qint64 size = qint64(256) << 20;
+    makeSparseFile(src + "/image.raw", size);
+    {
+      QFile f(src + "/image.raw");
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.seek(100 << 20));
+      QCOMPARE(f.write("data in the middle"), qint64(18));
+    }
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(src + "/image.raw").constData(), &st), 0);
+    if (qint64(st.st_blocks) * 512 >= size) QSKIP("this file system stores no holes");
+
+    QCOMPARE(runCopy({{src}, {path("target")}, {}, {}, QStringLiteral("Quarvo Archiver"), false}), 0);
+
+    QCOMPARE(::stat(QFile::encodeName(path("target/image.raw")).constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), size);
+    QVERIFY2(qint64(st.st_blocks) * 512 < (qint64(4) << 20), qPrintable(QString::number(st.st_blocks)));
+    QFile copy(path("target/image.raw"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.seek((100 << 20) - 2));
+    QCOMPARE(copy.read(22), QByteArray(2, '\0') + "data in the middle" + QByteArray(2, '\0'));
   }
 
   void faults_data() {

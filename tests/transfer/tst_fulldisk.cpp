@@ -1,7 +1,8 @@
 // A disk that fills up during a copy: the half-written copy is removed, never
 // reported as copied, the log says so and a move deletes nothing. Two real
 // full disks: a small tmpfs (when the test runs as root and may mount) and
-// the preloaded shim that fails writes under a folder with ENOSPC.
+// the preloaded shim that fails writes under a folder with ENOSPC. The same
+// shim makes a file system that copies short.
 #include "copyrun.h"
 #include "filesystems.h"
 #include "scripteddialogs.h"
@@ -71,6 +72,30 @@ class FullDiskTest : public QObject {
     QCOMPARE(snapshot(tgt), (Snapshot{{"small.txt", "Ffits"}, {"sub", "D"}}));
     QCOMPARE(snapshot(src), before);
     removeTreeOf(tgt);
+  }
+
+  // A file system whose copy stops early, as if the file ended there: the
+  // copy is not the file, so it is removed and a move deletes nothing.
+  void shortCopyIsAFailedCopy() {
+    TestServices services;
+    TFormCopieProgress form;
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    const QString tgt = dir.filePath(QStringLiteral("copy"));
+    writeFile(src + "/scan.pdf", QByteArray(256 * 1024, 's'));
+    const Snapshot before = snapshot(src);
+    QVERIFY2(shortCopiesUnder(QFileInfo(src).canonicalFilePath(), 4096), "the shim is not preloaded");
+
+    const int result = runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo moving files to subject folder"), true});
+    shortCopiesUnder({}, 0);
+
+    QCOMPARE(result, 1);
+    QCOMPARE(normalizedLog(form.logLines()),
+             (QStringList{QStringLiteral("COPY START >: Starting copy at <stamp>"),
+                          QStringLiteral(" Error 1 : Error on copying -> ") + src + "/ TO -> " + tgt + u'/',
+                          QStringLiteral("COPY RESULT >: Fail ! ---> At <stamp>")}));
+    QCOMPARE(snapshot(tgt), Snapshot{});
+    QCOMPARE(snapshot(src), before);
   }
 
  private:
