@@ -140,12 +140,20 @@ bool TQVOCopy::RootRefused(const QString& sourceRoot, const QString& targetRoot)
 bool TQVOCopy::MakeTargetRoot(const QByteArray& target) const {
   QByteArray bare = target;
   while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
-  if (!TargetBase.isEmpty()) return qvo::makeFolderBelow(QFile::encodeName(TargetBase), bare);
+  if (!TargetBase.isEmpty()) {
+    // The base is the caller's own folder, links and all (a user folder
+    // still to be made, for an export).
+    const QByteArray base = QFile::encodeName(TargetBase);
+    return qvo::makeFolderPath(base) && qvo::makeFolderBelow(base, bare);
+  }
   return qvo::makeFolderPath(parentOf(bare)) && qvo::makeFolder(bare);
 }
 
 bool TQVOCopy::MakeTargetParent(const QByteArray& target) const {
-  if (!TargetBase.isEmpty()) return qvo::makeFolderBelow(QFile::encodeName(TargetBase), parentOf(target));
+  if (!TargetBase.isEmpty()) {
+    const QByteArray base = QFile::encodeName(TargetBase);
+    return qvo::makeFolderPath(base) && qvo::makeFolderBelow(base, parentOf(target));
+  }
   return qvo::makeFolderPath(parentOf(target));
 }
 
@@ -237,12 +245,13 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       CopiedEntries.push_back({bare, qvo::identityOf(st)});
     } else {
       for (Copied& e : entries) CopiedEntries.push_back(std::move(e));
+      // Pre-order, the root first: deleted in reverse, deepest first.
+      ListedFolders.insert(bare);
+      CopiedFolders.push_back(bare);
       for (QByteArray& f : folders) {
         ListedFolders.insert(f);
         CopiedFolders.push_back(std::move(f));
       }
-      ListedFolders.insert(bare);
-      CopiedFolders.push_back(bare);  // the root, deleted last of its tree
     }
   }
   return true;

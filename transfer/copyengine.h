@@ -120,6 +120,17 @@ namespace qvo {
 
 // What a process hands to the engine.
 struct CopyJob {
+  CopyJob() = default;
+  CopyJob(QStringList sourceFolders, QStringList targetFolders, QStringList sourceFiles, QStringList targetFiles,
+          QString title, bool moveSources, QString targetBase = {})
+      : SourceFolders(std::move(sourceFolders)),
+        TargetFolders(std::move(targetFolders)),
+        SourceFiles(std::move(sourceFiles)),
+        TargetFiles(std::move(targetFiles)),
+        Title(std::move(title)),
+        MoveSources(moveSources),
+        TargetBase(std::move(targetBase)) {}
+
   QStringList SourceFolders;
   QStringList TargetFolders;
   QStringList SourceFiles;

@@ -122,10 +122,17 @@ class CopyCheckerTest : public QObject {
 
     QStringList expected{QStringLiteral("COPY RESULT >: Successfully terminated ---> At 11/12/2025 20:15:07"), QString(),
                          QStringLiteral("STARTING COPY INTEGRITY CHECK >: Please wait....")};
-    expected << counts("Source", source[0].toLongLong(), source[1].toLongLong(), source[2].toLongLong()) << QString()
-             << counts("Target", target[0].toLongLong(), target[1].toLongLong(), target[2].toLongLong())
-             << (result == 0 ? QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful")
-                             : QStringLiteral("COPY INTEGRITY CHECK RESULT >: Fail"));
+    // The FIFO is no part of either count, and the log says so.
+    const bool fifo = change != Change::NothingAtAll;
+    auto skipped = [&](const QString& root) {
+      return fifo ? QStringList{" Skipped, not a regular file -> " + root + "/1000-01/fifo"} : QStringList{};
+    };
+    expected << skipped(src)
+             << counts("Source", source[0].toLongLong(), source[1].toLongLong(), source[2].toLongLong()) << QString()
+             << skipped(tgt) << counts("Target", target[0].toLongLong(), target[1].toLongLong(), target[2].toLongLong())
+             << (result != 0 ? QStringLiteral("COPY INTEGRITY CHECK RESULT >: Fail")
+                 : fifo      ? QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful, except for the entries skipped above")
+                             : QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful"));
     QCOMPARE(form.logLines(), expected);
     QCOMPARE(form.expanded(), result != 0);
     QVERIFY(CopyWindowMayClose);
