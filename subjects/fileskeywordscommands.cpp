@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "search/searcher.h"
+#include "store/config.h"
 #include "store/datamodule.h"
 #include "subjects/fileskeywords.h"
 #include "subjects/subjects.h"
@@ -60,6 +61,9 @@ class WaitShown {
 void UpdateSelectedFilesKeywords(WaitWindow& wait) {
   if (!hasResults()) return;
   if (results().FieldByName(QStringLiteral("volume")).isNull()) return;
+  // The subject's folder is looked for on its base: on a base that is not
+  // there it would not be found, and the lines the subject has would be lost.
+  if (!(IsInCurrentVolume() ? CheckCommonBasePresent() : CheckArchiveBasePresent())) return;
   const qint64 id = selectedId();
   WaitShown shown(wait, QStringLiteral("Updating keywords from subject files, please wait..."));
   const QString folder = SubjectFolderPath(id);

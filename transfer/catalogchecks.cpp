@@ -1,6 +1,7 @@
 #include "transfer/catalogchecks.h"
 
 #include "platform/pathsafety.h"
+#include "store/statement.h"
 #include "subjects/fileskeywords.h"
 
 namespace qvo {
@@ -9,12 +10,34 @@ namespace {
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
+const StatementDef kCategoryListed{"CategoryListed", "select 1 from categorie where categorie=:vvalue;", {{"vvalue"}}};
+const StatementDef kOrganizationListed{"OrganizationListed", "select 1 from organisme where organisme=:vvalue;",
+                                       {{"vvalue"}}};
+const StatementDef kBoxListed{"BoxListed", "select 1 from conteneurs where code_conteneur=:vvalue;", {{"vvalue"}}};
+
+QString unknownEntry(const QString& what, const QString& value, const QString& where) {
+  return QStringLiteral("Unknown ") + what + QStringLiteral(" : ") + value + QStringLiteral(" ! Add it with the ... button") +
+         where + QStringLiteral(" first.");
+}
+
 }  // namespace
 
 bool isIntegerText(const QString& text) {
   bool ok = false;
   text.toInt(&ok, 10);
   return ok;
+}
+
+bool IsListed(Connection& connection, CatalogList list, const QString& value) {
+  const StatementDef& def = list == CatalogList::Categories      ? kCategoryListed
+                            : list == CatalogList::Organizations ? kOrganizationListed
+                                                                 : kBoxListed;
+  Statement q(connection, def);
+  q.ParamByName(QStringLiteral("vvalue")) = value;
+  q.Open();
+  const bool listed = !q.IsEmpty();
+  q.Close();
+  return listed;
 }
 
 QString CheckCatalogInput(const CatalogInput& in, const QString& commonBasePath) {
@@ -30,6 +53,12 @@ QString CheckCatalogInput(const CatalogInput& in, const QString& commonBasePath)
   if (!in.startDvd.isEmpty() && !isIntegerText(in.startDvd)) return QStringLiteral("Invalid DVD Number !");
   if (!in.endDvd.isEmpty() && in.startDvd.isEmpty()) return QStringLiteral("End DVD N° but no Start DVD N° !");
   if (!in.endDvd.isEmpty() && !isIntegerText(in.endDvd)) return QStringLiteral("Invalid End DVD Number !");
+  // Every subject names entries of the lists: a value they lack would be
+  // refused by the catalogue in the middle of the run.
+  if (!in.categoryListed) return unknownEntry(QStringLiteral("category"), in.category, QString());
+  if (!in.authorListed) return unknownEntry(QStringLiteral("author"), in.author, QString());
+  if (!in.addresseeListed) return unknownEntry(QStringLiteral("addressee"), in.addressee, QStringLiteral(" of Author"));
+  if (!in.boxCodeListed) return unknownEntry(QStringLiteral("box code"), in.boxCode, QString());
   // The common base holds the subjects' folders: cataloguing it, or anything
   // inside it, would copy the archive into itself. Compared where the paths
   // really lead, links followed, so no spelling of the same folder slips by.
@@ -40,6 +69,9 @@ QString CheckCatalogInput(const CatalogInput& in, const QString& commonBasePath)
   if (!in.folderRead) return unreadableFolderText(in.folder);
   if (in.folderNames.isEmpty() && in.fileNames.isEmpty())
     return QStringLiteral("No folders and/or files to catalog as subjects !");
+  if (!in.undecodableName.isEmpty())
+    return QStringLiteral("The name ") + in.undecodableName +
+           QStringLiteral(" is not valid UTF-8 text ! Rename it before cataloging.");
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "transfer/copyprogress.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 using qvo::AppendLogLine;
 using qvo::formatCount;
@@ -76,6 +77,15 @@ void TCopyChecker::Run() {
 
   qvo::CopyCount target;
   qvo::countCopyTree(QFile::encodeName(TargetPath), target);
+  if (!TargetMarker.isEmpty()) {
+    struct stat st;
+    const QByteArray marker = QFile::encodeName(TargetPath.endsWith(u'/') ? TargetPath + TargetMarker
+                                                                        : TargetPath + u'/' + TargetMarker);
+    if (::lstat(marker.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+      target.files -= 1;
+      target.bytes -= st.st_size;
+    }
+  }
   TargetFolderCount = target.folders;
   TargetFileCount = target.files;
   TargetSize = target.bytes;

@@ -23,6 +23,9 @@ class TCopyChecker : public qvo::Worker {
   qint64 TargetSize = 0;
   QString SourcePath;
   QString TargetPath;
+  // A file directly in the target root that belongs to the process, not to
+  // the copy (the archiver's mark of a copy in progress): not counted.
+  QString TargetMarker;
 
   // Once the thread has ended: 0 when the trees match, 1 otherwise.
   int ReturnValue() const { return ReturnValue_; }

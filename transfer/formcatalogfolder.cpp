@@ -369,6 +369,7 @@ void TFormCatalogFolder::FillEntryLists() {
   // included, in the other; special files are never offered.
   for (const qvo::FolderEntry& e : entries) {
     auto* item = new QListWidgetItem(QFile::decodeName(e.name));
+    item->setData(Qt::UserRole, e.name);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     (e.kind == qvo::EntryKind::Folder ? ListeDossiers : ListeFichiers)->addItem(item);
@@ -397,6 +398,22 @@ qvo::CatalogInput TFormCatalogFolder::input() const {
   in.endDvd = EditEndDvdNum->text();
   in.folderNames = tickedNames(ListeDossiers);
   in.fileNames = tickedNames(ListeFichiers);
+  // The name as the list shows it must lead back to the same entry.
+  for (const QListWidget* list : {ListeDossiers, ListeFichiers})
+    for (int i = 0; i < list->count() && in.undecodableName.isEmpty(); ++i) {
+      const QListWidgetItem* item = list->item(i);
+      if (item->checkState() == Qt::Checked &&
+          QFile::encodeName(item->text()) != item->data(Qt::UserRole).toByteArray())
+        in.undecodableName = item->text();
+    }
+  qvo::Connection& db = data_.ADOConnection1;
+  if (db.isOpen()) {
+    using qvo::CatalogList;
+    in.categoryListed = in.category.isEmpty() || qvo::IsListed(db, CatalogList::Categories, in.category);
+    in.authorListed = in.author.isEmpty() || qvo::IsListed(db, CatalogList::Organizations, in.author);
+    in.addresseeListed = in.addressee.isEmpty() || qvo::IsListed(db, CatalogList::Organizations, in.addressee);
+    in.boxCodeListed = in.boxCode.isEmpty() || qvo::IsListed(db, CatalogList::Boxes, in.boxCode);
+  }
   return in;
 }
 

@@ -45,6 +45,12 @@ bool entryExists(const QString& path) {
 // The failure end line of the archiver: its arrow has two hyphens.
 QString failedEndLine() { return QStringLiteral("END >: Unsuccessfully terminated --> At ") + qvo::logTimeStamp(); }
 
+// A partial archive copy that stays: the user is told where, and why.
+QString partialCopyLeft(const QString& copy, const QString& why) {
+  return QStringLiteral(" The partial copy ") + copy + QStringLiteral(" could not be removed : ") + why +
+         QStringLiteral(" ! Please, delete it manually.");
+}
+
 QString notDeleted(const QString& why) {
   return QStringLiteral(" Old current volume not deleted : ") + why +
          QStringLiteral(" ! Please, check it and delete it manually.");
@@ -149,20 +155,50 @@ void TArchiver::Run() {
     return refuse(QStringLiteral("The common base and the archive base must not lie inside one another !"));
   if (!qvo::isFolder(QFile::encodeName(OldFolder)))
     return refuse(QStringLiteral("Critical error : Current volume not found !"));
-  if (entryExists(ArchiveCopy))
+  // A copy left by a failed archiving of this volume carries its mark; any
+  // other folder of that name is not the archiver's to remove.
+  const QString volumeName = qvo::volumeText(CurrentVolume_);
+  qvo::PartialCopy left;
+  const qvo::PartialCopy::Found found =
+      entryExists(ArchiveCopy) ? left.adopt(ArchiveBase, volumeName, CurrentVolume_) : qvo::PartialCopy::Found::Nothing;
+  if (found == qvo::PartialCopy::Found::Unmarked)
     return refuse(QStringLiteral("Abnormal : The current volume already exists in archive base !"));
   if (entryExists(NewFolder))
     return refuse(QStringLiteral("Abnormal : The new volume to create already exists in the current base !"));
+  if (found == qvo::PartialCopy::Found::Marked) {
+    bool remove = false;
+    Worker::synchronize([&] {
+      remove = qvo::AskYesNo(QStringLiteral("A partial copy of volume ") + volumeName +
+                                 QStringLiteral(" left by a failed archiving is in the archive base. Remove it and "
+                                                "archive again ?"),
+                             QStringLiteral("Quarvo - Archive current volume"));
+    });
+    if (!remove) {
+      Result_ = Refused;
+      return;
+    }
+    const QString why = left.remove();
+    if (!why.isEmpty()) return refuse(partialCopyLeft(ArchiveCopy, why).trimmed());
+  }
 
   baseAtStart_ = identityOf(ArchiveBase, true);
+  // The archiver makes the copy's folder itself and holds it, so that a
+  // failed run removes what it made and nothing that took its path since.
+  const QString notMade = copy_.create(ArchiveBase, volumeName, CurrentVolume_);
+  if (!notMade.isEmpty())
+    return refuse(QStringLiteral("Can not create the folder ") + ArchiveCopy + QStringLiteral(" : ") + notMade +
+                  QStringLiteral(" !"));
+  copyAfterCopy_ = Identity{};
+  copyAfterCopy_.device = copy_.device();
+  copyAfterCopy_.inode = copy_.inode();
   // Held from the copy to the end of the run: the engine and the integrity
   // check each let the window go when they end, the archiver does not.
   Worker::synchronize([this] {
     qvo::CopyWindowHeld = true;
     windowShown_ = true;
   });
-  const int copied = qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase});
-  copyAfterCopy_ = identityOf(ArchiveCopy, false);
+  const int copied =
+      qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase});
   observe(Stage::Copied);
   // Special files are never copied (the log names them): the volume is
   // archived all the same.
@@ -175,6 +211,7 @@ void TArchiver::Run() {
   TCopyChecker checker;
   checker.SourcePath = OldFolder;
   checker.TargetPath = ArchiveCopy;
+  checker.TargetMarker = QString::fromLatin1(qvo::PartialCopy::markerName());
   checker.start();
   checker.wait();
   copiedFolders_ = checker.SourceFolderCount;
@@ -185,6 +222,15 @@ void TArchiver::Run() {
     CancelCopy(CheckFailed);
     return Finish();
   }
+  // Checked: the copy is no longer partial.
+  const QString marked = copy_.unmark();
+  if (!marked.isEmpty()) {
+    HoldWindow();
+    ReportLine(QStringLiteral(" The mark of the copy in progress could not be removed : ") + marked +
+               QStringLiteral(" !"));
+    CancelCopy(CopyFailed);
+    return Finish();
+  }
 
   HoldWindow();
   ReportLine(QStringLiteral("\nCREATING THE NEW CURRENT VOLUME >: Please wait..."));
@@ -193,6 +239,7 @@ void TArchiver::Run() {
     return Finish();
   }
   ReportLine(QStringLiteral(" New current volume successfully created."));
+  copy_.release();
 
   MakeFingerprint();
   DeleteOldVolume();
@@ -200,11 +247,15 @@ void TArchiver::Run() {
 }
 
 void TArchiver::CancelCopy(int result) {
+  Result_ = result;
+  // Nothing of this run is left in the archive base to cancel.
+  if (!copy_.held()) return;
   HoldWindow();
   ReportLine(QStringLiteral("CANCELING VOLUME COPY >: Please wait..."));
-  const bool gone = qvo::removeTree(QFile::encodeName(ArchiveCopy)) || !entryExists(ArchiveCopy);
-  ReportLine(gone ? QStringLiteral(" Copy successfully canceled.")
-                  : QStringLiteral(" Unable to cancel copy ! Please delete it manually in archive base."));
+  // Removed through the folders held since it was made: on the archive disk
+  // itself even when its path has come to name something else meanwhile.
+  const QString why = copy_.remove();
+  ReportLine(why.isEmpty() ? QStringLiteral(" Copy successfully canceled.") : partialCopyLeft(ArchiveCopy, why));
   Result_ = result;
 }
 

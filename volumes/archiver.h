@@ -8,9 +8,15 @@
 // volume is the current one, the copy has been flushed to disk, the archive
 // base is still the file system it was copied to, and the old folder still
 // counts what was copied; otherwise the old folder stays and the log says why.
+//
+// The archive copy's folder is made and held by the archiver itself, marked
+// as a copy in progress until it is checked: a failed run removes it where it
+// was made, or says it could not; a later run that finds a marked copy of
+// the same volume offers to remove it.
 #pragma once
 
 #include "platform/worker.h"
+#include "volumes/partialcopy.h"
 
 #include <QString>
 #include <functional>
@@ -88,6 +94,8 @@ class TArchiver : public qvo::Worker {
   QString NewFolder;
   Identity baseAtStart_;
   Identity copyAfterCopy_;
+  // The archive copy, held from its creation to the end of the run.
+  qvo::PartialCopy copy_;
   qint64 copiedFolders_ = 0;
   qint64 copiedFiles_ = 0;
   qint64 copiedBytes_ = 0;

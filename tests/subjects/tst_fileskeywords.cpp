@@ -294,6 +294,30 @@ class FilesKeywordsTest : public QObject {
     QCOMPARE(detail(id).toString(), QStringLiteral("Folder : Old\r\nscan.png\r\n"));
   }
 
+  // A base that is not there (the archive disk unplugged) would show no
+  // folder: its warning is shown and the subject keeps its lines.
+  void updateOnAMissingBaseKeepsTheLines_data() {
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("archived subject") << 1001 << "Archive Base is not found !";
+    QTest::newRow("current volume") << 1003 << "Common Base is not found !";
+  }
+  void updateOnAMissingBaseKeepsTheLines() {
+    QFETCH(int, volume);
+    QFETCH(QString, message);
+    const qint64 id = test::insertSubject(db(), {{"volume", volume}, {"num_ordre", 3}, {"mots_cles", "Old"},
+                                                 {"detail_contenu", "scan.png\r\n"}});
+    const QString base = volume == 1003 ? common_ : archive_;
+    QVERIFY(QDir().rename(base.chopped(1), base.chopped(1) + QStringLiteral(" unplugged")));
+    select(id);
+    RecordingWait wait;
+    UpdateSelectedFilesKeywords(wait);
+    QVERIFY(wait.events.isEmpty());
+    QCOMPARE(dialogs().messageTexts(), QStringList{message});
+    QCOMPARE(dialogs().shown().first().caption, QStringLiteral("Quarvo - Critical"));
+    QCOMPARE(detail(id).toString(), QStringLiteral("scan.png\r\n"));
+  }
+
   void updateWithoutFolderGivesEmptyText() {
     const qint64 id = test::insertSubject(db(), {{"volume", 1003}, {"num_ordre", 9}, {"detail_contenu", "x.pdf\r\n"}});
     select(id);

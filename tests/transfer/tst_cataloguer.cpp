@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <cstdio>
+#include <sys/stat.h>
 
 using namespace qvo;
 using namespace qvo::test;
@@ -503,7 +505,18 @@ class CataloguerTest : public QObject {
     QTest::newRow("nothing ticked") << "ticked" << "" << "No folders and/or files to catalog as subjects !";
     QTest::newRow("only a file ticked") << "ticked" << "file" << "";
     QTest::newRow("unreadable folder") << "unread" << "" << "Can not read folder /home/user/papers !";
+    QTest::newRow("category not listed") << "unlisted" << "category"
+                                         << "Unknown category : Tax ! Add it with the ... button first.";
+    QTest::newRow("author not listed") << "unlisted" << "author" << "Unknown author : Bank ! Add it with the ... button first.";
+    QTest::newRow("addressee not listed")
+        << "unlisted" << "addressee" << "Unknown addressee : State ! Add it with the ... button of Author first.";
+    QTest::newRow("box code not listed") << "unlisted" << "box" << "Unknown box code : B1 ! Add it with the ... button first.";
+    QTest::newRow("a name that is not UTF-8") << "undecodable" << "bad\uFFFDname"
+                                              << "The name bad\uFFFDname is not valid UTF-8 text ! Rename it before cataloging.";
     // The first failing check is the one shown.
+    QTest::newRow("DVD fault before an unlisted category") << "unlisted, dvd" << "category" << "Invalid End DVD Number !";
+    QTest::newRow("unlisted category before the folder checks") << "unlisted, ticked" << "category"
+                                                                << "Unknown category : Tax ! Add it with the ... button first.";
     QTest::newRow("bad year before a folio fault") << "year, folio" << "99|12" << "Year must be 04 digits !";
   }
   void checksInOrder() {
@@ -549,12 +562,104 @@ class CataloguerTest : public QObject {
       if (value == u"file") in.fileNames = {QStringLiteral("report.pdf")};
     }
     if (field == u"unread") in.folderRead = false;
+    if (field.startsWith(u"unlisted")) {
+      if (value == u"category") in.categoryListed = false;
+      if (value == u"author") in.authorListed = false;
+      if (value == u"addressee") in.addresseeListed = false;
+      if (value == u"box") in.boxCodeListed = false;
+      if (field == u"unlisted, dvd") {
+        in.startDvd = QStringLiteral("3");
+        in.endDvd = QStringLiteral("Y");
+      }
+      if (field == u"unlisted, ticked") in.folderNames.clear();
+    }
+    if (field == u"undecodable") in.undecodableName = value;
     if (field == u"year, folio") {
       in.year = values[0];
       in.folio = values[1];
       in.boxCode.clear();
     }
     QCOMPARE(CheckCatalogInput(in, QStringLiteral("/srv/quarvo/common/")), message);
+  }
+
+  // A value the lists lack is refused with the other checks, before
+  // anything is written; the lists are compared as the catalogue compares.
+  void unlistedValuesRefusedBeforeAnything_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::newRow("category") << "category" << "Taxes" << "Unknown category : Taxes ! Add it with the ... button first.";
+    QTest::newRow("author") << "author" << "Nobody" << "Unknown author : Nobody ! Add it with the ... button first.";
+    QTest::newRow("addressee") << "addressee" << "Nobody"
+                               << "Unknown addressee : Nobody ! Add it with the ... button of Author first.";
+    QTest::newRow("box code") << "box" << "B9" << "Unknown box code : B9 ! Add it with the ... button first.";
+    QTest::newRow("category, letter case aside") << "category" << "tAX" << "";
+    QTest::newRow("addressee, letter case aside") << "addressee" << "state" << "";
+  }
+  void unlistedValuesRefusedBeforeAnything() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QVERIFY(started_->start());
+    const int before = subjects();
+    withForm([&](TFormCatalogFolder& f) {
+      fill(f, source_, Method::CopyFiles);
+      if (field == u"category") f.ComboCategorie->setEditText(value);
+      if (field == u"author") f.ComboOrganisme->setEditText(value);
+      if (field == u"addressee") f.ComboOrganismeTo->setEditText(value);
+      if (field == u"box") f.EditBoxCode->setEditText(value);
+      QVERIFY(addAndWait(f));
+    });
+    if (message.isEmpty()) {
+      QCOMPARE(subjects(), before + 2);
+      QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
+      return;
+    }
+    QCOMPARE(dialogs().messageTexts(), QStringList{message});
+    QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo"));
+    QCOMPARE(subjects(), before);
+    QCOMPARE(entriesOf(started_->common), QStringList());
+    QVERIFY(!copyWindow().isVisible());
+  }
+
+  // A name that is not valid UTF-8 would be stored garbled and its copy
+  // looked for under another name: such an entry is refused when ticked.
+  void namesThatAreNotUtf8_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("folder") << "folder" << true;
+    QTest::newRow("file") << "file" << true;
+    QTest::newRow("unticked") << "folder" << false;
+  }
+  void namesThatAreNotUtf8() {
+    QFETCH(QString, kind);
+    QFETCH(bool, ticked);
+    const QByteArray name = QFile::encodeName(source_) + "/Scan \xE9t\xE9";
+    if (kind == u"folder") QVERIFY(::mkdir(name.constData(), 0755) == 0);
+    if (kind == u"file") {
+      writeFile(source_ + QStringLiteral("/placeholder"), "x");
+      QVERIFY(::rename(QFile::encodeName(source_ + QStringLiteral("/placeholder")).constData(), name.constData()) == 0);
+    }
+    const QString shown = QFile::decodeName(name).section(u'/', -1);
+    QVERIFY(shown.contains(QChar(0xFFFD)));
+    QVERIFY(started_->start());
+    const int before = subjects();
+    withForm([&](TFormCatalogFolder& f) {
+      fill(f, source_, Method::CopyFiles);
+      QListWidget* list = kind == u"folder" ? f.ListeDossiers : f.ListeFichiers;
+      const QList<QListWidgetItem*> items = list->findItems(shown, Qt::MatchExactly);
+      QCOMPARE(items.size(), 1);
+      if (!ticked) items.first()->setCheckState(Qt::Unchecked);
+      QVERIFY(addAndWait(f));
+    });
+    if (!ticked) {
+      QCOMPARE(subjects(), before + 2);
+      return;
+    }
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{"The name " + shown + " is not valid UTF-8 text ! Rename it before cataloging."});
+    QCOMPARE(subjects(), before);
+    QCOMPARE(entriesOf(started_->common), QStringList());
   }
 
   void notAllowedFolder_data() {

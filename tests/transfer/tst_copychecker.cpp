@@ -47,12 +47,13 @@ class CopyCheckerTest : public QObject {
   Q_OBJECT
 
  private:
-  int check(const QString& source, const QString& target) {
+  int check(const QString& source, const QString& target, const QString& marker = QString()) {
     auto result = std::make_shared<std::atomic<int>>(-1);
     StartProcess([=] {
       TCopyChecker checker;
       checker.SourcePath = source;
       checker.TargetPath = target;
+      checker.TargetMarker = marker;
       checker.start();
       checker.wait();
       result->store(checker.ReturnValue());
@@ -139,6 +140,36 @@ class CopyCheckerTest : public QObject {
     QVERIFY(form.CmdSave->isEnabled());
     QVERIFY(form.CmdClose->isEnabled());
     QCOMPARE(form.CmdClose->text(), QStringLiteral("Close"));
+  }
+
+  // The process's own mark in the target root is not part of the copy; a
+  // file of that name anywhere else is.
+  void theProcessMarkIsNotCounted_data() {
+    QTest::addColumn<QString>("where");  // of the mark-named file in the target
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("result");
+    QTest::newRow("in the root, named") << "" << ".mark" << 0;
+    QTest::newRow("in the root, not named") << "" << "" << 1;
+    QTest::newRow("deeper") << "/sub" << ".mark" << 1;
+  }
+  void theProcessMarkIsNotCounted() {
+    QFETCH(QString, where);
+    QFETCH(QString, marker);
+    QFETCH(int, result);
+    TestServices services;
+    TFormCopieProgress form;
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("volume"));
+    const QString tgt = dir.filePath(QStringLiteral("copy"));
+    for (const QString& root : {src, tgt}) writeFile(root + "/sub/a.txt", "aaa");
+    writeFile(tgt + where + "/.mark", "in progress");
+    form.initWindow(QStringLiteral("Quarvo Archiver"), 1);
+
+    QCOMPARE(check(src, tgt, marker), result);
+
+    const QStringList lines = form.logLines();
+    QVERIFY(lines.contains(counts("Source", 1, 1, 3).constLast()));
+    QCOMPARE(lines.contains(counts("Target", 1, 1, 3).constLast()), result == 0);
   }
 
   // Both trees hide the same unreadable folder: equal counts, yet the copy

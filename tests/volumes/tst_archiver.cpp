@@ -61,10 +61,12 @@ class ArchiverTest : public QObject {
     return at < 0 ? all : all.mid(at);
   }
 
-  // The command answered OK and the volume typed; returns once the run ended.
-  void archive(const QString& next = QStringLiteral("1005")) {
+  // The command answered OK and the volume typed (and the question about a
+  // partial copy answered, when given); returns once the run ended.
+  void archive(const QString& next = QStringLiteral("1005"), std::optional<MsgButton> partialCopy = {}) {
     dialogs().answerMessage(Ok);
     dialogs().answerInput(next);
+    if (partialCopy) dialogs().answerMessage(*partialCopy);
     ArchiveCurrentVolume();
     QVERIFY(QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000));
   }
@@ -81,6 +83,31 @@ class ArchiverTest : public QObject {
     QCOMPARE(snapshot(old_), volume_);
     QVERIFY(!QFileInfo::exists(copy_));
     QVERIFY(!QFileInfo::exists(started_->common + QStringLiteral("1005")));
+  }
+
+  // A copy of volume 1003 as a failed archiving leaves it: some of the
+  // volume, and the mark of a copy in progress.
+  Snapshot leavePartialCopy(const QByteArray& mark = QByteArrayLiteral("Quarvo archiving of volume 1003 in progress\n")) {
+    writeFile(copy_ + QStringLiteral("/1003-01/Taxes/a.pdf"), "a");
+    writeFile(copy_ + QStringLiteral("/.quarvo-archiving"), mark);
+    return snapshot(copy_);
+  }
+  static QString partialCopyQuestion() {
+    return QStringLiteral("A partial copy of volume 1003 left by a failed archiving is in the archive base. "
+                          "Remove it and archive again ?");
+  }
+  // The question asked about a partial copy, in the program's confirmation
+  // style.
+  void verifyQuestionAsked() {
+    QList<Shown> asked;
+    for (const Shown& s : dialogs().shown())
+      if (s.kind == Shown::Message && s.text == partialCopyQuestion()) asked << s;
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].caption, QStringLiteral("Quarvo - Archive current volume"));
+    QCOMPARE(asked[0].icon, MsgIcon::Question);
+    QCOMPARE(asked[0].buttons, int(Yes | No));
+    QCOMPARE(asked[0].defaultButton, No);
+    QVERIFY(asked[0].onGuiThread);
   }
 
  private slots:
@@ -259,6 +286,111 @@ class ArchiverTest : public QObject {
                           "END >: Unsuccessfully terminated --> At <stamp>"}));
   }
 
+  // The archive disk unmounted during the copy: its path now names the
+  // empty mount point (here another folder holding a folder of the volume's
+  // name). The cleanup removes the partial copy on the disk it was made on,
+  // and nothing at the path it used to have.
+  void failedCopyRemovedWhereItWasMade() {
+    setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0);
+    QVERIFY(started_->start());
+    const QString archiveFolder = started_->archive.chopped(1);
+    const QString unmounted = archiveFolder + QStringLiteral("-unmounted");
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      if (stage != TArchiver::Stage::Copied) return;
+      QVERIFY(QFileInfo(copy_ + QStringLiteral("/.quarvo-archiving")).isFile());
+      QVERIFY(QDir().rename(archiveFolder, unmounted));
+      writeFile(copy_ + QStringLiteral("/not the archiver's.txt"), "on the mount point");
+    });
+    archive();
+    setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0644);
+    QVERIFY(!QFileInfo::exists(unmounted + QStringLiteral("/1003")));
+    QVERIFY(QFileInfo(unmounted + QStringLiteral("/1002/1002-01/Old/o.txt")).isFile());
+    QCOMPARE(snapshot(copy_), (Snapshot{{"not the archiver's.txt", "Fon the mount point"}}));
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")),
+             QStringList({"CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
+                          "ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !",
+                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+  }
+
+  // A partial copy that cannot be removed is named in the log, the run
+  // fails, and the copy keeps its mark: the next archiving offers to remove
+  // it and archives.
+  void partialCopyNotRemovedIsNamedThenRemovedByTheNextRun() {
+    setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0);
+    QVERIFY(started_->start());
+    const QString stuck = copy_ + QStringLiteral("/1003-02/Car");
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      if (stage != TArchiver::Stage::Copied) return;
+      writeFile(stuck + QStringLiteral("/stuck.txt"), "stays");
+      setMode(stuck, 0555);
+    });
+    archive();
+    TArchiver::setStageObserver({});
+    setMode(stuck, 0755);
+    setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0644);
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QVERIFY(QFileInfo(stuck + QStringLiteral("/stuck.txt")).isFile());
+    QVERIFY(QFileInfo(copy_ + QStringLiteral("/.quarvo-archiving")).isFile());
+    const QStringList lines = logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait..."));
+    QCOMPARE(lines, QStringList({"CANCELING VOLUME COPY >: Please wait...",
+                                 " The partial copy " + copy_ + " could not be removed : Permission denied ! "
+                                 "Please, delete it manually.",
+                                 "", "ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !",
+                                 "END >: Unsuccessfully terminated --> At <stamp>"}));
+    QVERIFY(!log().contains(QStringLiteral(" Copy successfully canceled.")));
+    closeCopyWindow();
+
+    dialogs().forgetShown();
+    archive(QStringLiteral("1005"), Yes);
+    verifyQuestionAsked();
+    QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
+    QCOMPARE(snapshot(copy_), volume_);
+    QVERIFY(!QFileInfo::exists(old_));
+    QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
+  }
+
+  // A partial copy found by the next archiving: the user decides; a copy
+  // that cannot be removed is named and stays, marked.
+  void partialCopyFoundByTheNextRun_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("removable");
+    QTest::newRow("removed and archived") << int(Yes) << true;
+    QTest::newRow("kept") << int(No) << true;
+    QTest::newRow("cannot be removed") << int(Yes) << false;
+  }
+  void partialCopyFoundByTheNextRun() {
+    QFETCH(int, answer);
+    QFETCH(bool, removable);
+    const Snapshot left = leavePartialCopy();
+    if (!removable) setMode(copy_ + QStringLiteral("/1003-01/Taxes"), 0555);
+    QVERIFY(started_->start());
+    archive(QStringLiteral("1005"), MsgButton(answer));
+    setMode(copy_ + QStringLiteral("/1003-01/Taxes"), 0755);
+    verifyQuestionAsked();
+    if (answer == Yes && removable) {
+      QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
+      QCOMPARE(snapshot(copy_), volume_);
+      return;
+    }
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QVERIFY(!copyWindow().isVisible());
+    if (answer == No) {
+      QCOMPARE(snapshot(copy_), left);
+      QCOMPARE(dialogs().messageTexts().last(), partialCopyQuestion());
+    } else {
+      // What could not be removed stays with its mark.
+      QVERIFY(QFileInfo(copy_ + QStringLiteral("/1003-01/Taxes/a.pdf")).isFile());
+      QVERIFY(QFileInfo(copy_ + QStringLiteral("/.quarvo-archiving")).isFile());
+      QCOMPARE(dialogs().messageTexts().last(), "The partial copy " + copy_ +
+                                                    " could not be removed : Permission denied ! Please, delete it "
+                                                    "manually.");
+    }
+  }
+
   void fileChangedBeforeTheCheckFailsTheRun() {
     QVERIFY(started_->start());
     TArchiver::setStageObserver([this](TArchiver::Stage stage) {
@@ -278,6 +410,11 @@ class ArchiverTest : public QObject {
     QTest::addColumn<QString>("prepare");
     QTest::addColumn<QString>("message");
     QTest::newRow("archive copy present") << "archive" << "Abnormal : The current volume already exists in archive base !";
+    QTest::newRow("copy marked for another volume")
+        << "other mark" << "Abnormal : The current volume already exists in archive base !";
+    QTest::newRow("marked copy behind a link") << "linked" << "Abnormal : The current volume already exists in archive base !";
+    QTest::newRow("marked copy and new folder present")
+        << "marked, new" << "Abnormal : The new volume to create already exists in the current base !";
     QTest::newRow("current folder missing") << "missing" << "Critical error : Current volume not found !";
     QTest::newRow("new folder present") << "new" << "Abnormal : The new volume to create already exists in the current base !";
   }
@@ -288,6 +425,19 @@ class ArchiverTest : public QObject {
     if (prepare == u"archive") {
       writeFile(copy_ + QStringLiteral("/1003-01/left/x.txt"), "from an earlier attempt");
       earlierCopy = snapshot(copy_);
+    } else if (prepare == u"other mark") {
+      earlierCopy = leavePartialCopy(QByteArrayLiteral("Quarvo archiving of volume 1002 in progress\n"));
+    } else if (prepare == u"linked") {
+      const QString elsewhere = started_->catalogue->folder() + QStringLiteral("/elsewhere");
+      const QString saved = copy_;
+      copy_ = elsewhere;
+      leavePartialCopy();
+      copy_ = saved;
+      makeLink(elsewhere, copy_);
+      earlierCopy = snapshot(elsewhere);
+    } else if (prepare == u"marked, new") {
+      earlierCopy = leavePartialCopy();
+      makeFolder(started_->common + QStringLiteral("1005"));
     } else if (prepare == u"missing") {
       QVERIFY(QDir(old_).removeRecursively());
       volume_ = {};
@@ -300,9 +450,12 @@ class ArchiverTest : public QObject {
     QVERIFY(!copyWindow().isVisible());
     QCOMPARE(volumes(), QStringLiteral("1002,1003"));
     QCOMPARE(snapshot(old_), volume_);
-    // What was there stays: the archiver deletes only what it copied.
-    if (prepare == u"archive") QCOMPARE(snapshot(copy_), earlierCopy);
-    else QVERIFY(!QFileInfo::exists(copy_));
+    // What was there stays: the archiver deletes only what it copied, and
+    // asks about no folder it cannot own.
+    QVERIFY(!dialogs().messageTexts().contains(partialCopyQuestion()));
+    if (prepare == u"linked") QCOMPARE(snapshot(started_->catalogue->folder() + QStringLiteral("/elsewhere")), earlierCopy);
+    else if (prepare == u"missing" || prepare == u"new") QVERIFY(!QFileInfo::exists(copy_));
+    else QCOMPARE(snapshot(copy_), earlierCopy);
   }
 
   void refusedNewVolumeKeepsTheOldFolder() {
