@@ -252,11 +252,19 @@ void TArchiver::CancelCopy(int result) {
   if (!copy_.held()) return;
   HoldWindow();
   ReportLine(QStringLiteral("CANCELING VOLUME COPY >: Please wait..."));
+  // Whatever has taken the copy's path since it was made is not the copy.
+  struct stat st;
+  const bool pathTaken = ::lstat(QFile::encodeName(ArchiveCopy).constData(), &st) == 0 &&
+                         (st.st_dev != copy_.device() || st.st_ino != copy_.inode());
+  const QString now = copy_.currentPath();
   // Removed through the folders held since it was made: on the archive disk
   // itself even when its path has come to name something else meanwhile.
   const QString why = copy_.remove();
-  ReportLine(why.isEmpty() ? QStringLiteral(" Copy successfully canceled.") : partialCopyLeft(ArchiveCopy, why));
-  Result_ = result;
+  ReportLine(why.isEmpty() ? QStringLiteral(" Copy successfully canceled.")
+                           : partialCopyLeft(now.isEmpty() ? ArchiveCopy : now, why));
+  if (pathTaken)
+    ReportLine(QStringLiteral(" The folder ") + ArchiveCopy +
+               QStringLiteral(" is not the one the copy was made in : it was left as it is ! Please, check it."));
 }
 
 bool TArchiver::CreateNewVolume() {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -176,6 +177,19 @@ PartialCopy::Found PartialCopy::adopt(const QString& base, const QString& name, 
   return Found::Marked;
 }
 
+QString PartialCopy::currentPath() const {
+  if (!held()) return {};
+  const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(copyFd_);
+  QByteArray path(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(link.constData(), path.data(), size_t(path.size()));
+  if (length <= 0 || length >= path.size()) return {};
+  path.truncate(length);
+  struct stat st;
+  if (!path.startsWith('/') || ::lstat(path.constData(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)
+    return {};
+  return QFile::decodeName(path);
+}
+
 QString PartialCopy::unmark() {
   if (!held()) return {};
   if (::unlinkat(copyFd_, markerName(), 0) != 0 && errno != ENOENT) return systemText(errno);
@@ -189,7 +203,7 @@ QString PartialCopy::remove() {
   struct stat st;
   if (::fstatat(baseFd_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device_ ||
       st.st_ino != inode_)
-    return QStringLiteral("it is no longer the folder the copy was made in");
+    return QStringLiteral("it was moved or replaced since it was made");
   int error = 0;
   emptyFolder(copyFd_, device_, markerName(), error);
   if (error != 0) return systemText(error);

@@ -57,6 +57,10 @@ class PartialCopy {
   // that nothing keeps the archive disk busy.
   void release();
 
+  // Where the held copy is now, when the system can tell and the path leads
+  // to it; empty otherwise (its disk unmounted, for one).
+  QString currentPath() const;
+
   bool held() const { return copyFd_ >= 0; }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }

@@ -287,31 +287,56 @@ class ArchiverTest : public QObject {
   }
 
   // The archive disk unmounted during the copy: its path now names the
-  // empty mount point (here another folder holding a folder of the volume's
+  // empty mount point (here another folder, holding a folder of the volume's
   // name). The cleanup removes the partial copy on the disk it was made on,
-  // and nothing at the path it used to have.
+  // and nothing at the path it used to have. A copy moved away is not
+  // removed where it went: it is named. Whatever took its path is left.
+  void failedCopyRemovedWhereItWasMade_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("lines");  // after the headline; <copy>, <moved>: the paths
+    const QString other =
+        QStringLiteral(" The folder <copy> is not the one the copy was made in : it was left as it is ! Please, check it.");
+    const QString moved = QStringLiteral(
+        " The partial copy <moved> could not be removed : it was moved or replaced since it was made ! Please, delete "
+        "it manually.");
+    QTest::newRow("archive disk unmounted") << "unmount" << QStringList{" Copy successfully canceled.", other};
+    QTest::newRow("copy moved away") << "move" << QStringList{moved};
+    QTest::newRow("copy replaced") << "replace" << QStringList{moved, other};
+  }
   void failedCopyRemovedWhereItWasMade() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, lines);
     setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0);
     QVERIFY(started_->start());
     const QString archiveFolder = started_->archive.chopped(1);
     const QString unmounted = archiveFolder + QStringLiteral("-unmounted");
+    const QString moved = copy_ + QStringLiteral(" moved");
+    Snapshot made;
     TArchiver::setStageObserver([&](TArchiver::Stage stage) {
       if (stage != TArchiver::Stage::Copied) return;
       QVERIFY(QFileInfo(copy_ + QStringLiteral("/.quarvo-archiving")).isFile());
-      QVERIFY(QDir().rename(archiveFolder, unmounted));
-      writeFile(copy_ + QStringLiteral("/not the archiver's.txt"), "on the mount point");
+      made = snapshot(copy_);
+      if (change == u"unmount") QVERIFY(QDir().rename(archiveFolder, unmounted));
+      else QVERIFY(QDir().rename(copy_, moved));
+      if (change != u"move") writeFile(copy_ + QStringLiteral("/not the archiver's.txt"), "on the mount point");
     });
     archive();
     setMode(old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt"), 0644);
-    QVERIFY(!QFileInfo::exists(unmounted + QStringLiteral("/1003")));
-    QVERIFY(QFileInfo(unmounted + QStringLiteral("/1002/1002-01/Old/o.txt")).isFile());
-    QCOMPARE(snapshot(copy_), (Snapshot{{"not the archiver's.txt", "Fon the mount point"}}));
+    if (change == u"unmount") {
+      QVERIFY(!QFileInfo::exists(unmounted + QStringLiteral("/1003")));
+      QVERIFY(QFileInfo(unmounted + QStringLiteral("/1002/1002-01/Old/o.txt")).isFile());
+    } else {
+      QCOMPARE(snapshot(moved), made);
+    }
+    if (change == u"move") QVERIFY(!QFileInfo::exists(copy_));
+    else QCOMPARE(snapshot(copy_), (Snapshot{{"not the archiver's.txt", "Fon the mount point"}}));
     QCOMPARE(volumes(), QStringLiteral("1002,1003"));
     QCOMPARE(snapshot(old_), volume_);
-    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")),
-             QStringList({"CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
-                          "ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !",
-                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+    for (QString& line : lines) line.replace(QStringLiteral("<copy>"), copy_).replace(QStringLiteral("<moved>"), moved);
+    const QStringList expected = QStringList{QStringLiteral("CANCELING VOLUME COPY >: Please wait...")} + lines +
+                                 QStringList{QString(), QStringLiteral("ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !"),
+                                             QStringLiteral("END >: Unsuccessfully terminated --> At <stamp>")};
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")), expected);
   }
 
   // A partial copy that cannot be removed is named in the log, the run
