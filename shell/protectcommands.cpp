@@ -21,7 +21,10 @@ void ChangePassword() {
   TFormPasswordChange* form = FormMain->app().FormPasswordChange;
   if (form == nullptr || !CmdChangePassword(*form)) return;
   // Every secret was sealed anew: the rows shown still hold the old forms.
-  if (DataModule1->Recherche->Active()) qvo::RerunSearch(qvo::HasSelectedSubject() ? std::optional<qint64>(qvo::SelectedSubjectId()) : std::nullopt);
+  if (!DataModule1->Recherche->Active()) return;
+  std::optional<qint64> shown;
+  if (qvo::HasSelectedSubject()) shown = qvo::SelectedSubjectId();
+  qvo::RerunSearch(shown);
 }
 
 void LockQuarvo() {

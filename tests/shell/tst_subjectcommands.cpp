@@ -400,15 +400,20 @@ class SubjectCommandsTest : public QObject {
     list->clearSelection();
     window().CmdAddToKeywordsPopUpClick();  // nothing selected
     QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nR&D"));
-    QListWidgetItem* letter = list->findItems(QStringLiteral(" letter.pdf "), Qt::MatchExactly).value(0);
-    QListWidgetItem* receipt = list->findItems(QStringLiteral("receipt.pdf"), Qt::MatchExactly).value(0);
-    QVERIFY(letter != nullptr && receipt != nullptr);
-    letter->setSelected(true);
-    receipt->setSelected(true);
-    list->setCurrentItem(receipt, QItemSelectionModel::NoUpdate);
+    // Both selected, the second one focused: the focused one is taken.
+    auto selectBoth = [list](const QString& focused) {
+      QListWidgetItem* letter = list->findItems(QStringLiteral(" letter.pdf "), Qt::MatchExactly).value(0);
+      QListWidgetItem* receipt = list->findItems(QStringLiteral("receipt.pdf"), Qt::MatchExactly).value(0);
+      QVERIFY(letter != nullptr && receipt != nullptr);
+      list->clearSelection();
+      letter->setSelected(true);
+      receipt->setSelected(true);
+      list->setCurrentItem(focused == u"receipt.pdf" ? receipt : letter, QItemSelectionModel::NoUpdate);
+    };
+    selectBoth(QStringLiteral("receipt.pdf"));
     window().CmdAddToKeywordsPopUpClick();
     QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nR&D\r\nreceipt.pdf"));
-    list->setCurrentItem(letter, QItemSelectionModel::NoUpdate);
+    selectBoth(QStringLiteral("letter.pdf"));
     window().CmdAddToKeywordsPopUpClick();
     QCOMPARE(column(id, "mots_cles_supp").toString(),
              QStringLiteral("first\r\nUrgent\r\nR&D\r\nreceipt.pdf\r\nletter.pdf"));
