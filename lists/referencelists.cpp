@@ -127,9 +127,19 @@ void ReferenceList::rereadUsers() {
       if (results.Active() && !results.IsEmpty()) reopen(results);
       break;
     }
-    case ReferenceTable::Places:
-      reopen(*data_.liste_taches);
+    case ReferenceTable::Places: {
+      // The task list belongs to the subject shown; with none it stays shut.
+      Statement& results = *data_.Recherche;
+      Statement& tasks = *data_.liste_taches;
+      if (results.Active() && !results.IsEmpty()) {
+        tasks.Close();
+        tasks.ParamByName(QStringLiteral("vid_sujet")) = results.FieldByName(QStringLiteral("id")).asInt64();
+        tasks.Open();
+      } else {
+        tasks.Close();
+      }
       break;
+    }
     case ReferenceTable::SpecialKeywords:
     case ReferenceTable::Extensions:
       break;

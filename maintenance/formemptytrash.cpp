@@ -74,8 +74,11 @@ void TFormEmptyTrash::begin() {
   JvProgressBar_File->setRange(0, int(folders.size()));
   if (folders.empty()) return;
   // A base that is missing or read-only: its warning, and nothing deleted.
-  if (archiveAffected && !CheckArchiveBaseWritable()) return;
-  if (commonAffected && !CheckCommonBaseWritable()) return;
+  // Each base is checked, so that the user learns of both at once.
+  bool ready = true;
+  if (archiveAffected && !CheckArchiveBaseWritable()) ready = false;
+  if (commonAffected && !CheckCommonBaseWritable()) ready = false;
+  if (!ready) return;
   auto* run = new TEmptyTrash;
   run->TrashFolders = std::move(folders);
   run->ArchiveBase = QvoConfig->archiveBasePath;
@@ -87,6 +90,7 @@ void TFormEmptyTrash::begin() {
     LabelFile->setText(folder);
     JvProgressBar_File->setValue(done);
   };
+  run->ShowCounting = [this](qint64 files) { LabelFile->setText(qvo::countingArchiveText(files)); };
   run->ShowFingerprintStep = [this] {
     LabelFile->setText(QStringLiteral("Updating archive fingerprint, please wait..."));
     CmdAnnuler->setEnabled(false);

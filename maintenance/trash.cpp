@@ -2,11 +2,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/filetree.h"
+#include "platform/localeformat.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "store/statement.h"
 #include "subjects/subjectfolders.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <cerrno>
@@ -104,6 +106,11 @@ QString fingerprintMismatchText() {
   return QStringLiteral("The Archive Base does not match its fingerprint, the fingerprint is not renewed !");
 }
 
+QString countingArchiveText(qint64 files) {
+  return QStringLiteral("Counting the Archive Base, please wait... ") + formatCount(files) +
+         QStringLiteral(" files");
+}
+
 }  // namespace qvo
 
 void TTrashSize::Execute() {
@@ -129,13 +136,50 @@ bool TEmptyTrash::scanArchive(qint64& folders, qint64& files, qint64& size) cons
   return count.unreadable.empty();
 }
 
+bool TEmptyTrash::countArchive(qint64& folders, qint64& files, qint64& size, bool& whole) {
+  whole = false;
+  const QByteArray base = QFile::encodeName(ArchiveBase);
+  if (ArchiveBase.isEmpty() || !qvo::isFolder(base)) return !qvo::SizeCancelRequested.load();
+  auto show = [this](qint64 counted) {
+    Worker::synchronize([&] {
+      if (ShowCounting) ShowCounting(counted);
+    });
+  };
+  show(0);
+  // A few lines a second, however large the archive.
+  QElapsedTimer shown;
+  shown.start();
+  qvo::CountControl control;
+  control.cancel = &qvo::SizeCancelRequested;
+  control.progress = [&](const qvo::TreeCount& c) {
+    if (shown.elapsed() < 200) return;
+    shown.restart();
+    show(c.files);
+  };
+  qvo::TreeCount count;
+  if (!qvo::countTree(base, count, control)) return false;
+  show(count.files);
+  folders = count.folders;
+  files = count.files;
+  size = count.bytes;
+  whole = count.unreadable.empty();
+  return true;
+}
+
 void TEmptyTrash::Execute() {
   // The archive as it was fingerprinted: a run over an archive that changed
   // since must not make that change look checked.
   if (ArchiveAffected) {
     qint64 folders = 0, files = 0, size = 0;
-    FingerprintMatched = scanArchive(folders, files, size) && folders == FingerprintFolders &&
-                         files == FingerprintFiles && size == FingerprintSize;
+    bool whole = false;
+    if (!countArchive(folders, files, size, whole)) {
+      // Cancelled before anything was deleted: nothing more to do, the
+      // fingerprint stays as it is.
+      CountCancelled = true;
+      return;
+    }
+    FingerprintMatched =
+        whole && folders == FingerprintFolders && files == FingerprintFiles && size == FingerprintSize;
     if (!FingerprintMatched) Worker::synchronize([] { qvo::ShowMessage(qvo::fingerprintMismatchText()); });
   }
   int done = 0;

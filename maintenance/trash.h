@@ -51,6 +51,8 @@ std::vector<TrashFolder> CollectTrashFolders(TDataModule1& data);
 QString keptFolderText(const QStringList& folders);
 // The warning of a run whose archive did not match its fingerprint.
 QString fingerprintMismatchText();
+// The empty-trash window's line while the archive is counted before the run.
+QString countingArchiveText(qint64 files);
 
 }  // namespace qvo
 
@@ -92,6 +94,8 @@ class TEmptyTrash : public qvo::Worker {
   // Run on the GUI thread.
   std::function<void(const QString& folder, int done)> ShowFolder;
   std::function<void()> ShowFingerprintStep;
+  // The archive counted before anything is deleted: the files counted so far.
+  std::function<void(qint64 files)> ShowCounting;
   std::function<void(qint64 size, qint64 files, qint64 folders)> UpdateFingerprint;
 
   // What the run did, once ended.
@@ -100,6 +104,8 @@ class TEmptyTrash : public qvo::Worker {
   QString Failed;  // the folder that could not be deleted
   bool FingerprintMatched = false;
   bool FingerprintRenewed = false;
+  // Cancel came while the archive was counted: nothing was deleted.
+  bool CountCancelled = false;
 
  protected:
   void Execute() override;
@@ -107,4 +113,6 @@ class TEmptyTrash : public qvo::Worker {
  private:
   QString Message;
   bool scanArchive(qint64& folders, qint64& files, qint64& size) const;
+  // The count before the run, with progress and Cancel; false when cancelled.
+  bool countArchive(qint64& folders, qint64& files, qint64& size, bool& whole);
 };

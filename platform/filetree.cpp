@@ -92,7 +92,8 @@ bool isFolder(const QByteArray& path) {
 
 namespace {
 
-void countFolder(const QByteArray& folder, FollowRoot follow, TreeCount& count) {
+bool countFolder(const QByteArray& folder, FollowRoot follow, TreeCount& count, const CountControl* control) {
+  if (control != nullptr && control->cancel != nullptr && control->cancel->load()) return false;
   std::vector<FolderEntry> entries;
   if (!listFolder(folder, entries, follow, EntrySizes::Read)) count.unreadable.push_back(folder);
   std::vector<QByteArray> subFolders;
@@ -106,10 +107,12 @@ void countFolder(const QByteArray& folder, FollowRoot follow, TreeCount& count) 
   }
   entries.clear();
   entries.shrink_to_fit();
+  if (control != nullptr && control->progress) control->progress(count);
   for (const QByteArray& sub : subFolders) {
     ++count.folders;
-    countFolder(sub, FollowRoot::No, count);
+    if (!countFolder(sub, FollowRoot::No, count, control)) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -117,7 +120,13 @@ void countFolder(const QByteArray& folder, FollowRoot follow, TreeCount& count) 
 void countTree(const QByteArray& root, TreeCount& count) {
   struct stat st;
   if (::stat(root.constData(), &st) != 0 && errno == ENOENT) return;
-  countFolder(withSlash(root), FollowRoot::Yes, count);
+  (void)countFolder(withSlash(root), FollowRoot::Yes, count, nullptr);
+}
+
+bool countTree(const QByteArray& root, TreeCount& count, const CountControl& control) {
+  struct stat st;
+  if (::stat(root.constData(), &st) != 0 && errno == ENOENT) return true;
+  return countFolder(withSlash(root), FollowRoot::Yes, count, &control);
 }
 
 bool makeFolderPath(const QByteArray& path) {

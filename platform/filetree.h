@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <atomic>
+#include <functional>
 #include <vector>
 
 struct stat;
@@ -64,6 +66,15 @@ struct TreeCount {
 // Adds the tree below root to the counts. A root that does not exist adds
 // nothing and is no failure; a link given as root is followed.
 void countTree(const QByteArray& root, TreeCount& count);
+// What a long count is given: a flag that stops it between folders, and a
+// call after each folder listed with the counts so far (on the counting
+// thread).
+struct CountControl {
+  const std::atomic<bool>* cancel = nullptr;
+  std::function<void(const TreeCount&)> progress;
+};
+// As above; false when the flag stopped the count (the counts are partial).
+[[nodiscard]] bool countTree(const QByteArray& root, TreeCount& count, const CountControl& control);
 
 // Makes a folder with any missing parents; links among the existing parts
 // are followed. True when the folder exists afterwards.

@@ -1,10 +1,9 @@
 #include "platform/processguard.h"
 
 #include "platform/dialogs.h"
-#include "platform/uncaught.h"
 #include "platform/worker.h"
+#include "platform/workerprocess.h"
 
-#include <QCoreApplication>
 #include <atomic>
 
 namespace qvo {
@@ -19,13 +18,7 @@ class ProcessWorker : public Worker {
   explicit ProcessWorker(std::function<void()> body) : body_(std::move(body)) {}
 
  protected:
-  void Execute() override {
-    try {
-      body_();
-    } catch (const StepFailed&) {
-      // Already shown on the GUI thread when the step failed.
-    }
-  }
+  void Execute() override { body_(); }
 
  private:
   std::function<void()> body_;
@@ -51,22 +44,9 @@ bool NoProcessRunning() {
 }
 
 bool StartProcess(std::function<void()> body) {
-  if (!ProcessGuard::tryAcquire()) {
-    ShowMessage(processRunningText());
-    return false;
-  }
-  auto* worker = new ProcessWorker(std::move(body));
-  // Queued to the GUI thread: the guard stays set until the worker's last
-  // synchronized step is over and its thread has ended.
-  QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker] {
-    const bool failed = worker->failed();
-    const QString text = worker->failureText();
-    worker->deleteLater();
-    ProcessGuard::release();
-    if (failed) reportUncaught(std::make_exception_ptr(StepFailed(text)));
-  });
-  worker->start();
-  return true;
+  // The one door of every long process: the guard, the worker's end and its
+  // failure are handled there alike.
+  return StartWorkerProcess(new ProcessWorker(std::move(body)));
 }
 
 }  // namespace qvo

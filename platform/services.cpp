@@ -19,6 +19,11 @@ class ProcMountTable : public MountTable {
     if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("/")};
     return mountPointsFromMountInfo(f.readAll());
   }
+  QString fileSystemType(const QString& mountPoint) const override {
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return mountTypeFromMountInfo(f.readAll(), mountPoint);
+  }
   QStringList extraDrives() const override {
     QFile f(QDir(programFolder()).filePath(QLatin1String(kExtraDrivesFileName)));
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -72,6 +77,18 @@ QStringList mountPointsFromMountInfo(const QByteArray& text) {
     if (fields.size() > 4) points << unescapeMountField(fields[4]);
   }
   return points;
+}
+
+QString mountTypeFromMountInfo(const QByteArray& text, const QString& mountPoint) {
+  QString type;
+  for (const QByteArray& line : text.split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() <= 4 || unescapeMountField(fields[4]) != mountPoint) continue;
+    // Optional fields come before the separator; the type follows it.
+    const qsizetype separator = fields.indexOf(QByteArray("-"), 6);
+    if (separator > 0 && separator + 1 < fields.size()) type = QString::fromUtf8(fields[separator + 1]);
+  }
+  return type;
 }
 
 QStringList extraDrivesFromText(const QByteArray& text) {

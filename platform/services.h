@@ -30,6 +30,12 @@ class MountTable {
   // Folders that count as drives although nothing is mounted there (a second
   // disk reached through a folder, a sample archive), as absolute paths.
   virtual QStringList extraDrives() const { return {}; }
+  // The type of the file system mounted there ("ext4", "tmpfs", "nfs4",
+  // "fuse.sshfs"); empty when not known.
+  virtual QString fileSystemType(const QString& mountPoint) const {
+    Q_UNUSED(mountPoint);
+    return {};
+  }
 };
 
 // The desktop the program runs on.
@@ -74,5 +80,8 @@ QStringList extraDrivesFromText(const QByteArray& text);
 // The mount points of a /proc/<pid>/mountinfo text: field 5 of each line, with
 // the octal escapes the kernel writes for blanks and the like undone.
 QStringList mountPointsFromMountInfo(const QByteArray& text);
+// The file system type mounted at the mount point in such a text (the field
+// after the "-" separator), the last mount there winning; empty when none.
+QString mountTypeFromMountInfo(const QByteArray& text, const QString& mountPoint);
 
 }  // namespace qvo

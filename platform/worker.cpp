@@ -31,6 +31,10 @@ void Worker::synchronize(const std::function<void()>& step) {
 void Worker::run() {
   try {
     Execute();
+  } catch (const StepFailed& e) {
+    failed_ = true;
+    failureShown_ = true;
+    failureText_ = e.message();
   } catch (...) {
     failed_ = true;
     failureText_ = exceptionText(std::current_exception());

@@ -27,6 +27,9 @@ class Worker : public QThread {
   // Set when the run ended on a failure that Execute did not catch.
   bool failed() const { return failed_; }
   const QString& failureText() const { return failureText_; }
+  // The failure that ended the run was a synchronized step's, which the user
+  // was already shown when the step failed.
+  bool failureShown() const { return failureShown_; }
 
  protected:
   // The worker's body. A failure escaping it ends the run: it is kept in
@@ -37,6 +40,7 @@ class Worker : public QThread {
  private:
   std::atomic<bool> cancelled_{false};
   bool failed_ = false;
+  bool failureShown_ = false;
   QString failureText_;
 };
 

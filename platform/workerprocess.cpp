@@ -19,11 +19,13 @@ bool StartWorkerProcess(Worker* worker, std::function<void()> finished) {
   // synchronized step is over and its thread has ended.
   QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, finished = std::move(finished)] {
     if (finished) finished();
-    const bool failed = worker->failed();
+    // A synchronized step's failure was shown when the step failed: once is
+    // enough.
+    const bool unreported = worker->failed() && !worker->failureShown();
     const QString text = worker->failureText();
     worker->deleteLater();
     ProcessGuard::release();
-    if (failed) reportUncaught(std::make_exception_ptr(StepFailed(text)));
+    if (unreported) reportUncaught(std::make_exception_ptr(StepFailed(text)));
   });
   worker->start();
   return true;

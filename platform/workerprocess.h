@@ -14,7 +14,9 @@ class Worker;
 // Takes the guard and starts the worker, which frees itself when it has
 // ended. False, the worker freed unstarted and the refusal shown, when
 // another process runs. finished runs on the GUI thread once the worker has
-// ended, before it is freed and the guard cleared. GUI thread.
+// ended, before it is freed and the guard cleared. A failure that ended the
+// worker is shown in the error box once: a synchronized step's failure was
+// already shown when the step failed. GUI thread.
 bool StartWorkerProcess(Worker* worker, std::function<void()> finished = {});
 
 }  // namespace qvo

@@ -1,12 +1,18 @@
 #include "protection/formpasswordchange.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+// Room the title bar takes besides the caption: the icon and the buttons.
+constexpr int kTitleBarExtras = 160;
 
 QLineEdit* maskedBox(const QString& name, QWidget* parent) {
   auto* box = new QLineEdit(parent);
@@ -44,6 +50,11 @@ TFormPasswordChange::TFormPasswordChange(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   setTabOrder(EditCurrentPassword, EditNewPassword);
   setTabOrder(EditNewPassword, EditRetypePassword);
+  // Wide enough for the whole caption beside the title bar's buttons and
+  // icon; the boxes alone would leave it cut.
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  setMinimumWidth(std::max(title.horizontalAdvance(windowTitle()), fontMetrics().horizontalAdvance(windowTitle())) +
+                  kTitleBarExtras);
 }
 
 void TFormPasswordChange::showEvent(QShowEvent* event) {

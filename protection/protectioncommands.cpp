@@ -25,20 +25,21 @@ struct EmptiedAfter {
 
 }  // namespace
 
-void CmdChangePassword(TFormPasswordChange& form) {
+bool CmdChangePassword(TFormPasswordChange& form) {
   const EmptiedAfter emptied{form};
   form.EditCurrentPassword->clear();
   form.EditNewPassword->clear();
   form.EditRetypePassword->clear();
   for (;;) {
-    if (qvo::dialogs().execForm(&form) != QDialog::Accepted) return;
+    if (qvo::dialogs().execForm(&form) != QDialog::Accepted) return false;
     if (form.EditNewPassword->text() == form.EditRetypePassword->text()) break;
     qvo::ShowMessage(QStringLiteral("New password was not retyped correctly !"));
     form.EditNewPassword->clear();
     form.EditRetypePassword->clear();
   }
-  if (!StorePassword(form.EditCurrentPassword->text(), form.EditNewPassword->text()))
-    qvo::ShowMessage(QStringLiteral("Wrong password !"));
+  if (StorePassword(form.EditCurrentPassword->text(), form.EditNewPassword->text())) return true;
+  qvo::ShowMessage(QStringLiteral("Wrong password !"));
+  return false;
 }
 
 void LockApplication(const LockHooks& hooks) {
@@ -72,7 +73,7 @@ void LockApplication(const LockHooks& hooks) {
 void CmdShowSecretData(TFormSecretData& form) {
   const qvo::Statement& results = *DataModule1->Recherche;
   if (!results.Active() || results.IsEmpty()) return;
-  const QString stored = results.FieldByName(QStringLiteral("secret_data")).asString();
+  const QString stored = qvo::StoredSecretData(results.FieldByName(QStringLiteral("id")).asInt64());
   if (stored.isEmpty()) {
     qvo::ShowMessage(QStringLiteral("No Data to View !"));
     return;

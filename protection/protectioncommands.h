@@ -9,8 +9,9 @@ class TFormSecretData;
 
 // "Password...": the change window until the new password is typed twice
 // alike (or Cancel); then the current password checked ("Wrong password !")
-// and the new one stored, every secret sealed anew under it.
-void CmdChangePassword(TFormPasswordChange& form);
+// and the new one stored, every secret sealed anew under it. True when the
+// password changed.
+bool CmdChangePassword(TFormPasswordChange& form);
 
 // What locking does to the program around the password window.
 struct LockHooks {

@@ -3,6 +3,7 @@
 #include "protection/cipher.h"
 #include "protection/password.h"
 #include "protection/secretkeys.h"
+#include "store/datamodule.h"
 
 #include <sodium.h>
 
@@ -17,6 +18,9 @@ constexpr char kPrefixPassword[] = "qsd1:p:";
 constexpr qsizetype kPrefixLength = sizeof kPrefixSetting - 1;
 constexpr std::size_t kNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr std::size_t kTag = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+const StatementDef kStoredSecret{"StoredSecret", "select secret_data from qvo_data where id=:vid;",
+                                 {{"vid", ParamType::Integer}}, CursorKind::Forward};
 
 QByteArray prefixOf(SecretKeyKind kind) {
   return QByteArray(kind == SecretKeyKind::Setting ? kPrefixSetting : kPrefixPassword, kPrefixLength);
@@ -106,6 +110,15 @@ std::optional<QString> OpenSecretData(const QString& stored) {
     return openSecretWith(stored, &setting, nullptr);
   }
   return openSecretWith(stored, nullptr, nullptr);
+}
+
+QString StoredSecretData(qint64 id) {
+  Statement q(DataModule1->ADOConnection1, kStoredSecret);
+  q.ParamByName(QStringLiteral("vid")) = id;
+  q.Open();
+  const QString stored = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("secret_data")).asString();
+  q.Close();
+  return stored;
 }
 
 }  // namespace qvo

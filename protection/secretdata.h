@@ -35,6 +35,12 @@ QString SealSecretData(const QString& plain);
 // that was not given: the password is asked first when its key is unknown).
 std::optional<QString> OpenSecretData(const QString& stored);
 
+// The stored text of a subject's secret data, read from the catalogue now by
+// the subject's id; empty when it has none or is gone. The secret is always
+// read this way, never from a row of the results: a password change seals
+// every secret anew, and a row read before it still holds the old form.
+QString StoredSecretData(qint64 id);
+
 // --- The pieces, for re-sealing every secret when the password changes.
 enum class SecretKeyKind { Setting, Password };
 // True for the old program's cipher (no prefix of ours).

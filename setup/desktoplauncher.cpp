@@ -3,8 +3,10 @@
 #include "platform/pathsafety.h"
 #include "setup/setuputils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -93,6 +95,30 @@ bool CreateDesktopShortcut(const QString& target, const QString& name, bool crea
   const bool exists = ::lstat(QFile::encodeName(linkPath).constData(), &st) == 0;
   if (!exists && !create) return false;
   return saveLauncher(linkPath, desktopEntryText(target, name));
+}
+
+QString applicationsFolder() { return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation); }
+
+QStringList InstallLaunchers(const QString& target, const QString& name, bool onDesktop) {
+  QStringList told;
+  const QString fileName = name + QStringLiteral(".desktop");
+  const QString applications = applicationsFolder();
+  if (applications.isEmpty() || !isValidEntryName(fileName) || !QDir().mkpath(applications) ||
+      !saveLauncher(withSeparator(applications) + fileName, desktopEntryText(target, name)))
+    told << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(applications);
+  const QString desktop = GetDesktopFolder();
+  if (onDesktop && (desktop.isEmpty() || !QFileInfo(desktop).isDir())) {
+    told << (desktop.isEmpty()
+                 ? QStringLiteral("Your desktop folder is not known : the Quarvo launcher is not on your desktop.")
+                 : QStringLiteral("Your desktop folder %1 does not exist : the Quarvo launcher is not on your desktop.")
+                       .arg(desktop));
+    return told;
+  }
+  const QString link = withSeparator(desktop) + fileName;
+  const bool existed = QFileInfo(link).exists() || QFileInfo(link).isSymLink();
+  if ((onDesktop || existed) && !CreateDesktopShortcut(target, name, onDesktop))
+    told << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(desktop);
+  return told;
 }
 
 }  // namespace qvo::setup

@@ -5,6 +5,7 @@
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +97,10 @@ DirectoryUseResult IsDirectoryInUse(const QString& dir) {
   const QString folder = withoutSeparator(dir);
   const QString canonical = canonicalPath(folder);
   const QString organizer = InstanceLock::holderProgram(QString::fromUtf16(kProgramName));
-  if (!canonical.isEmpty() && !organizer.isEmpty() && isUnderOrAt(canonicalPath(organizer), canonical))
+  // Setup itself holds the lock while it migrates: that is no organizer.
+  const bool ours = QCoreApplication::instance() != nullptr &&
+                    canonicalPath(organizer) == canonicalPath(QCoreApplication::applicationFilePath());
+  if (!canonical.isEmpty() && !organizer.isEmpty() && !ours && isUnderOrAt(canonicalPath(organizer), canonical))
     return {DirectoryUse::InUse, {}};
   if (!processesUsing(folder).isEmpty()) return {DirectoryUse::InUse, {}};
   // Whatever else stops a move (a folder that is a mount point, a parent

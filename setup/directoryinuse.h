@@ -20,7 +20,8 @@ struct DirectoryUseResult {
 };
 
 // A folder is in use while a running organizer holds its single-instance lock
-// with its program in that folder, while any other process has its working
+// with its program in that folder (Setup holding it during a migration is no
+// organizer), while any other process has its working
 // folder, root, program, an open file or a mapped file under it, or when it
 // cannot be moved to a time-stamped name beside it (and back).
 DirectoryUseResult IsDirectoryInUse(const QString& dir);

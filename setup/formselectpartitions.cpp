@@ -76,11 +76,12 @@ TFormSelectPartitions::TFormSelectPartitions(SetupWizard* wizard)
 void TFormSelectPartitions::RefreshDrives() {
   const QStringList offered = offeredDrives();
   for (QComboBox* drive : {DriveRWP, DriveROP, DriveDBBP}) {
-    const QString chosen = drive->currentText();
+    const QString chosen = drive->currentData().toString();
     const bool hadChoice = drive->currentIndex() >= 0;
     const QSignalBlocker quiet(drive);
     drive->clear();
-    drive->addItems(offered);
+    // Each entry shows its caption and holds its mount point.
+    for (const QString& d : offered) drive->addItem(driveCaption(d), d);
     drive->setCurrentIndex(hadChoice ? int(offered.indexOf(chosen)) : -1);
   }
   UpdateNext();
@@ -101,9 +102,9 @@ void TFormSelectPartitions::UpdateNext() {
 
 void TFormSelectPartitions::CmdNextClick() {
   SetupState& state = setupState();
-  state.RWPRoot = withSeparator(DriveRWP->currentText());
-  state.ROPRoot = withSeparator(DriveROP->currentText());
-  state.DBBPRoot = withSeparator(DriveDBBP->currentText());
+  state.RWPRoot = withSeparator(DriveRWP->currentData().toString());
+  state.ROPRoot = withSeparator(DriveROP->currentData().toString());
+  state.DBBPRoot = withSeparator(DriveDBBP->currentData().toString());
   if (state.ROPRoot == state.RWPRoot) return SetupMessage(QStringLiteral("The ROP and RWP must be different !"));
   if (state.DBBPRoot == state.ROPRoot) return SetupMessage(QStringLiteral("The DBBP and ROP must be different !"));
   if (FreeSpace(state.RWPRoot).value_or(0) <= kSpareBytes)

@@ -30,6 +30,10 @@ TFormSelectYourCBD::TFormSelectYourCBD(SetupWizard* wizard) : SetupPage(wizard, 
   EditCBD->setReadOnly(true);
   CmdBrowse = new QPushButton(QStringLiteral("..."), this);
   CmdBrowse->setObjectName(QStringLiteral("CmdBrowse"));
+  // The box says what it takes.
+  auto* caption = new QLabel(QStringLiteral("Your Common Base Directory (CBD) :"), this);
+  caption->setBuddy(CmdBrowse);
+  row->addWidget(caption);
   row->addWidget(EditCBD, 1);
   row->addWidget(CmdBrowse);
   body()->addLayout(row);

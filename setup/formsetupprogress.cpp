@@ -65,6 +65,7 @@ void TFormSetupProgress::SetBackupProgress(int percent) { ProgressBarBackup->set
 
 void TFormSetupProgress::FinishSetup(const SetupOutcome& outcome) {
   wizard_->FormSetupEnd->ShowOutcome(outcome);
+  wizard_->FormSetupEnd->move(pos());
   wizard_->FormSetupEnd->show();
   ProgressCanClose = true;
   close();
@@ -106,7 +107,8 @@ void TFormSetupEnd::closeEvent(QCloseEvent* event) {
     const SetupState& s = setupState();
     const QString program = QString::fromUtf16(kProgramName);
     const QString exe = s.CBDPath + program + u'/' + program;
-    CreateDesktopShortcut(exe, shortcutName(s.CBDPath), CheckBoxCreateShortCut->isChecked());
+    for (const QString& text : InstallLaunchers(exe, shortcutName(s.CBDPath), CheckBoxCreateShortCut->isChecked()))
+      SetupMessage(text);
     if (CheckBoxStartSoftware->isChecked()) shell().start(exe, s.CBDPath + program);
   }
   wizard_->endProgram(0);

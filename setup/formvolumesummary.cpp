@@ -7,6 +7,7 @@
 #include "setup/setupwizard.h"
 
 #include <QDate>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +26,13 @@ TFormDefineFirstVolume::TFormDefineFirstVolume(SetupWizard* wizard)
                                           "four digits number corresponding to the current year."),
                            this);
   LabelVolume->setWordWrap(true);
-  body()->addWidget(EditVolume);
+  // The box says what it takes.
+  auto* row = new QHBoxLayout;
+  auto* caption = new QLabel(QStringLiteral("First volume :"), this);
+  caption->setBuddy(EditVolume);
+  row->addWidget(caption);
+  row->addWidget(EditVolume, 1);
+  body()->addLayout(row);
   body()->addWidget(LabelVolume);
   CmdPrevious = addButton(QStringLiteral("< Previous"), QStringLiteral("CmdPrevious"));
   CmdNext = addButton(QStringLiteral("Next >"), QStringLiteral("CmdNext"));

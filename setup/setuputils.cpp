@@ -174,6 +174,9 @@ QStringList offeredDrives() {
   for (const QString& m : mountTable().mountPoints()) {
     const QString p = QDir::cleanPath(m);
     if (!p.startsWith(u'/') || isSystemTree(p) || !QFileInfo(p).isDir() || drives.contains(p)) continue;
+    // Memory, not a disk: what it holds is gone at the next start.
+    const QString type = mountTable().fileSystemType(p);
+    if (type == u"tmpfs" || type == u"ramfs") continue;
     drives << p;
   }
   for (const QString& e : mountTable().extraDrives()) {
@@ -182,6 +185,15 @@ QStringList offeredDrives() {
   }
   drives.sort();
   return drives;
+}
+
+QString driveCaption(const QString& drive) {
+  static const char16_t* const kNetwork[] = {u"nfs", u"nfs4", u"cifs", u"smb3", u"smbfs", u"9p", u"afs",
+                                             u"ceph", u"glusterfs", u"ncpfs", u"davfs"};
+  const QString type = mountTable().fileSystemType(drive);
+  bool shown = type.startsWith(QStringLiteral("fuse"));
+  for (const char16_t* n : kNetwork) shown = shown || type == QStringView(n);
+  return shown ? QStringLiteral("%1 (%2)").arg(drive, type) : drive;
 }
 
 bool createFolderExclusive(const QString& path) {

@@ -61,8 +61,12 @@ QString formatMegabytes(quint64 bytes);
 
 // The drives the partitions page offers, as mount points without a trailing
 // separator ("/" for the root): the mounted file systems that can hold
-// folders (not the kernel's and the system's own) and the extra drives.
+// folders (not the kernel's and the system's own, nor those in memory, tmpfs
+// and ramfs) and the extra drives.
 QStringList offeredDrives();
+// A drive as the partitions page shows it: a network or FUSE file system
+// with its type after it ("/mnt/nas (nfs4)"), any other as it is.
+QString driveCaption(const QString& drive);
 
 // Creates one new folder, failing when anything of that name exists: a
 // folder made this way is the run's own, and only such folders are removed

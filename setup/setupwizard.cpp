@@ -10,6 +10,8 @@
 #include "setupsettings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 // The resources live in a static library: they are brought in by name.
@@ -43,9 +45,19 @@ SetupWizard::~SetupWizard() {
   qDeleteAll(windows_);
 }
 
-void SetupWizard::start() { FormStart->show(); }
+void SetupWizard::start() {
+  // The first window in the middle of the screen; every later one takes its
+  // place.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    FormStart->adjustSize();
+    FormStart->move(screen->availableGeometry().center() - FormStart->rect().center());
+  }
+  FormStart->show();
+}
 
 void SetupWizard::moveTo(QWidget* from, QWidget* to) {
+  // One position for every window: the next opens where the last one was.
+  to->move(from->pos());
   to->show();
   from->hide();
 }

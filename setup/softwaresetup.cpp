@@ -1,10 +1,12 @@
 #include "setup/softwaresetup.h"
 
 #include "platform/dialogs.h"
+#include "platform/instancelock.h"
 #include "platform/services.h"
 #include "platform/uncaught.h"
 #include "setup/cabinet.h"
 #include "setup/catalogueupgrade.h"
+#include "setup/directoryinuse.h"
 #include "setup/setuputils.h"
 #include "setup/zipbackup.h"
 #include "store/connection.h"
@@ -31,6 +33,25 @@ QString runStep(const std::function<void()>& step) {
     }
   });
   return failure;
+}
+
+// Files the user keeps beside the program, which a new program folder must
+// carry over (the extra drives of the manual).
+const char* const kKeptBesideProgram[] = {kExtraDrivesFileName};
+
+// Copies a file of the old program folder into the new one, replacing one
+// of the cabinet's of that name; false with the reason on failure.
+bool carryOver(const QString& from, const QString& to, QString* error) {
+  QFile source(from);
+  if (QFile::exists(to) && !QFile::remove(to)) {
+    *error = QStringLiteral("%1 cannot be replaced").arg(to);
+    return false;
+  }
+  if (!source.copy(to)) {
+    *error = source.errorString();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -125,6 +146,12 @@ SetupOutcome TSoftwareSetup::installFailed(const QString& reason) {
 }
 
 SetupOutcome TSoftwareSetup::migrate() {
+  // The organizer's own lock, held for the whole run: an organizer started
+  // meanwhile (from the old launcher) ends at once instead of writing into
+  // the folder that becomes the backup.
+  InstanceLock organizer(QString::fromUtf16(kProgramName));
+  if (!organizer.acquire())
+    return migrationFailed(QStringLiteral("Quarvo is running : please close it and start the migration again !"), false);
   QString error;
   switch (extract(state_.MigrationDir, &error)) {
     case Extraction::Cancelled: {
@@ -161,6 +188,29 @@ SetupOutcome TSoftwareSetup::migrate() {
   if (!QFile::remove(shipped) || !moveFolder(copy, shipped))
     return migrationFailed(QStringLiteral("Unable to put the migrated database in place of %1 !").arg(shipped), false);
 
+  for (const char* kept : kKeptBesideProgram) {
+    const QString name = QString::fromLatin1(kept);
+    if (!QFileInfo(state_.InstallDir + name).isFile()) continue;
+    if (!carryOver(state_.InstallDir + name, state_.MigrationDir + name, &error))
+      return migrationFailed(QStringLiteral("Unable to carry over your file %1 : %2 !").arg(state_.InstallDir + name, error), false);
+  }
+
+  // Looked at again just before the folders are swapped: whatever started
+  // from the old folder since "Migrate now" would lose what it writes.
+  const DirectoryUseResult use = IsDirectoryInUse(state_.InstallDir);
+  if (use.use == DirectoryUse::NotRestored) {
+    SetupOutcome o{SetupOutcome::Failed,
+                   {QStringLiteral("Quarvo has not been migrated from version %1 to %2.").arg(state_.OldVersion, currentVersion()),
+                    QStringLiteral("Your Quarvo install directory %1 could not be given back its name : it is now %2 !")
+                        .arg(state_.InstallDir, use.movedTo)},
+                   {}};
+    if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+    return o;
+  }
+  if (use.use == DirectoryUse::InUse)
+    return migrationFailed(QStringLiteral("Your Quarvo install directory %1 is used by others processes !").arg(state_.InstallDir),
+                           false);
+
   backupDir_ = state_.CBDPath + QStringLiteral("Backup_Quarvo_") + state_.OldVersion + u'_' + stampForBackup();
   if (!moveFolder(state_.InstallDir, backupDir_))
     return migrationFailed(QStringLiteral("Unable to move your old install directory %1 to %2 !").arg(state_.InstallDir, backupDir_), false);
@@ -170,7 +220,8 @@ SetupOutcome TSoftwareSetup::migrate() {
     if (!moveFolder(backupDir_, state_.InstallDir))
       return SetupOutcome{SetupOutcome::Failed,
                           {QStringLiteral("Quarvo has not been migrated from version %1 to %2.").arg(state_.OldVersion, currentVersion()),
-                           reason, QStringLiteral("Your previous version could not be put back : it is in %1 !").arg(backupDir_)},
+                           reason, QStringLiteral("Your previous version could not be put back : it is in %1 !").arg(backupDir_),
+                           newVersionIsIn(state_.MigrationDir)},
                           {}};
     return migrationFailed(reason, false);
   }
@@ -203,18 +254,39 @@ SetupOutcome TSoftwareSetup::migrationFailed(const QString& reason, bool swapped
                  {QStringLiteral("Quarvo has not been migrated from version %1 to %2.").arg(state_.OldVersion, currentVersion()),
                   reason},
                  {}};
-  bool restored = true;
   if (swapped) {
     // The new folder steps aside and the old one takes its name again.
-    restored = moveFolder(state_.InstallDir, state_.MigrationDir) && moveFolder(backupDir_, state_.InstallDir);
-  }
-  if (!restored) {
-    o.lines << QStringLiteral("Your previous version could not be put back : it is in %1 !").arg(backupDir_);
-    return o;
+    if (!moveFolder(state_.InstallDir, state_.MigrationDir)) {
+      // The new version stays where it is, whole, with the migrated
+      // catalogue; the old one is a folder beside it, not in a backup file.
+      o.lines = QStringList{QStringLiteral("Quarvo %1 is in place, but your previous version could not be backed up.")
+                                .arg(currentVersion()),
+                            reason, newVersionIsIn(state_.InstallDir), previousVersionIsIn(backupDir_)};
+      return o;
+    }
+    if (!moveFolder(backupDir_, state_.InstallDir)) {
+      // Back where it was: the new version at least keeps the program's name.
+      if (moveFolder(state_.MigrationDir, state_.InstallDir)) {
+        o.lines = QStringList{QStringLiteral("Quarvo %1 is in place, but your previous version could not be backed up.")
+                                  .arg(currentVersion()),
+                              reason, newVersionIsIn(state_.InstallDir), previousVersionIsIn(backupDir_)};
+        return o;
+      }
+      o.lines << newVersionIsIn(state_.MigrationDir) << previousVersionIsIn(backupDir_);
+      return o;
+    }
   }
   o.lines << QStringLiteral("Your previous version is left as it was.");
   if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
   return o;
+}
+
+QString newVersionIsIn(const QString& folder) {
+  return QStringLiteral("Quarvo %1 with your migrated database is in %2 .").arg(currentVersion(), folder);
+}
+
+QString previousVersionIsIn(const QString& folder) {
+  return QStringLiteral("Your previous version is in %1 , not in a backup file !").arg(folder);
 }
 
 }  // namespace qvo::setup

@@ -66,10 +66,11 @@ void OpenSubjectFolder();
 void EnableFollowUp();
 void DisableFollowUp();
 void SetSubjectSecurityLevel(int level);
-// A special keyword (its caption, "&" marks included) added to the selected
-// subject's additional keywords.
+// A special keyword (as stored, "&" kept) added to the selected subject's
+// additional keywords.
 void AddSpecialKeywordToSubject(const QString& keyword);
-// The files panel's selected entry name added to the additional keywords.
+// The files panel's focused entry name added to the additional keywords,
+// when an entry is selected.
 void FilesAddToKeywords();
 
 // --- Upkeep, lists, protection, cataloguing, volumes and the files panel

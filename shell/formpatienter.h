@@ -3,7 +3,7 @@
 // input meanwhile. It closes only when the command allows it.
 #pragma once
 
-#include "subjects/fileskeywordscommands.h"
+#include "platform/waitwindow.h"
 
 #include <QDialog>
 #include <functional>

@@ -11,12 +11,20 @@
 #include "shell/filtermenus.h"
 #include "shell/formmain.h"
 #include "shell/qvoapp.h"
+#include "store/datamodule.h"
+#include "subjects/subjectcommands.h"
 
 #include <QSystemTrayIcon>
 
 void ChangePassword() {
   commandReached(QStringLiteral("ChangePassword"));
-  if (TFormPasswordChange* form = FormMain->app().FormPasswordChange) CmdChangePassword(*form);
+  TFormPasswordChange* form = FormMain->app().FormPasswordChange;
+  if (form == nullptr || !CmdChangePassword(*form)) return;
+  // Every secret was sealed anew: the rows shown still hold the old forms.
+  if (!DataModule1->Recherche->Active()) return;
+  std::optional<qint64> shown;
+  if (qvo::HasSelectedSubject()) shown = qvo::SelectedSubjectId();
+  qvo::RerunSearch(shown);
 }
 
 void LockQuarvo() {

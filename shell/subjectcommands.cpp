@@ -34,6 +34,12 @@ namespace {
 
 QvoApp& app() { return FormMain->app(); }
 
+// The editor keeps nothing of a secret once its command is over.
+struct SecretForgotten {
+  TFormNouveau& form;
+  ~SecretForgotten() { form.forgetSecret(); }
+};
+
 QString selectedText(const char* field) {
   return DataModule1->Recherche->FieldByName(QString::fromUtf8(field)).asString();
 }
@@ -60,6 +66,7 @@ void newSubject(bool fromSelected) {
     if (!from) return;
     if (!from->secret_data.isEmpty() && !AskPassword()) return;
   }
+  const SecretForgotten forgotten{*form};
   form->prepareNew(from, volume);
   // A new subject is shown among the subjects, not in the trash.
   if (Searcher->trash) ToggleTrashView();
@@ -127,6 +134,7 @@ void EditSubject() {
   const bool inCurrentVolume = hasVolume && qvo::volumeText(volume) == qvo::volumeText(current);
   const QString folder = inCurrentVolume ? SubjectFolderPath(id) : QString();
   if (!subject->secret_data.isEmpty() && !AskPassword()) return;
+  const SecretForgotten forgotten{*form};
   form->prepareEdit(*subject, id, !catalogued, QString::number(duplicateVolume));
   if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
   const qvo::SubjectRecord updated = form->record();
@@ -213,13 +221,15 @@ void SetSubjectSecurityLevel(int level) {
 
 void AddSpecialKeywordToSubject(const QString& keyword) {
   commandReached(QStringLiteral("AddSpecialKeywordToSubject ") + keyword);
-  QString plain = keyword;
-  appendKeepingFolder(plain.remove(u'&'));
+  // The keyword as stored: menus show "&" as a letter and searches keep it.
+  appendKeepingFolder(keyword);
 }
 
 void FilesAddToKeywords() {
   commandReached(QStringLiteral("FilesAddToKeywords"));
-  const QList<QListWidgetItem*> selected = FormMain->filesPanel()->JvFileListBox1->selectedItems();
-  if (selected.isEmpty()) return;
-  appendKeepingFolder(selected.first()->text().trimmed());
+  // The focused entry, among several selected ones the one the user is on.
+  const QListWidget* list = FormMain->filesPanel()->JvFileListBox1;
+  const QListWidgetItem* focused = list->currentItem();
+  if (list->selectedItems().isEmpty() || focused == nullptr) return;
+  appendKeepingFolder(focused->text().trimmed());
 }

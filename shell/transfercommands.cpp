@@ -44,17 +44,25 @@ std::optional<QString> chooseFolder(const QString& caption, const QString& label
 }
 
 // Whether secret data goes out in clear: with a password set, only once it
-// has been given (asked at the first subject that has any).
+// has been given (asked at the first subject that has any). A secret that
+// does not go out is the subject's fault, never a silent gap.
 class SecretsGate {
  public:
-  QString secretOf(const QString& stored) {
-    if (stored.isEmpty()) return {};
+  void fill(qvo::ExportItem& item, const QString& stored) {
+    if (stored.isEmpty()) return;
     if (!asked_) {
       asked_ = true;
       allowed_ = !PasswordIsSet() || AskPassword();
     }
-    if (!allowed_) return {};
-    return qvo::OpenSecretData(stored).value_or(QString());
+    if (!allowed_) {
+      item.secretFault = QStringLiteral("password not given");
+      return;
+    }
+    const std::optional<QString> secret = qvo::OpenSecretData(stored);
+    if (secret)
+      item.secretData = *secret;
+    else
+      item.secretFault = QStringLiteral("can not be read");
   }
 
  private:
@@ -78,7 +86,7 @@ std::optional<qvo::ExportItem> exportItem(SecretsGate& secrets) {
   }
   item.notes = field("notes");
   item.urls = field("urls");
-  item.secretData = secrets.secretOf(field("secret_data"));
+  secrets.fill(item, qvo::StoredSecretData(id));
   item.boxLine = qvo::exportBoxLine(field("code_conteneur"), field("folio"), field("num_dvd"), field("end_dvd"));
   return item;
 }
@@ -110,10 +118,12 @@ void ImportFilesForAllResults() {
   const std::optional<QString> folder = chooseFolder(
       QStringLiteral("Quarvo - Import files for all current subjects from source folder"), kSourceLabel, false);
   if (!folder) return;
-  if (FormPatienter) FormPatienter->Start(QStringLiteral("Checking subjects, please wait..."));
+  qvo::WaitShown wait(FormPatienter, QStringLiteral("Checking subjects, please wait..."));
   QList<qint64> ids;
   QString refusal;
   qvo::Statement& r = results();
+  // The panes follow the current row once, at the end, not at each row.
+  qvo::ControlsHeld walking(r);
   for (r.First(); !r.Eof(); r.Next()) {
     if (!IsInCurrentVolume()) refusal = QStringLiteral("Subject is not in current volume !");
     else if (!IsCatalogued()) refusal = QStringLiteral("Subject has not been created from directory or file !");
@@ -122,7 +132,8 @@ void ImportFilesForAllResults() {
     if (!refusal.isEmpty()) break;
     ids << qvo::SelectedSubjectId();
   }
-  if (FormPatienter) FormPatienter->Finish();
+  walking.release();
+  wait.close();
   if (!refusal.isEmpty()) return qvo::ShowMessage(refusal);
   qvo::StartWorkerProcess(new TImporter(*folder, ids));
 }
@@ -150,11 +161,14 @@ void ExportAllResults() {
   SecretsGate secrets;
   std::vector<qvo::ExportItem> items;
   qvo::Statement& r = results();
+  // The panes follow the current row once, at the end, not at each row.
+  qvo::ControlsHeld walking(r);
   for (r.First(); !r.Eof(); r.Next()) {
     if (!CheckSubjectBases()) return;
     std::optional<qvo::ExportItem> item = exportItem(secrets);
     if (!item) return;
     items.push_back(std::move(*item));
   }
+  walking.release();
   qvo::StartWorkerProcess(new TExporter(*folder, std::move(items)));
 }

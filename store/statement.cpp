@@ -244,6 +244,7 @@ void Statement::Open() {
   current_ = 0;
   bof_ = true;
   eof_ = rows_.rowCount() == 0;
+  movedWhileDisabled_ = false;
   emit opened();
   if (AfterOpen) AfterOpen(*this);
   if (!IsEmpty()) {
@@ -258,6 +259,7 @@ void Statement::Close() {
   rows_.clear();
   current_ = 0;
   bof_ = eof_ = true;
+  movedWhileDisabled_ = false;
   emit closed();
   if (AfterClose) AfterClose(*this);
 }
@@ -273,6 +275,18 @@ void Statement::moveTo(int row) {
   const int target = std::clamp(row, 0, count - 1);
   if (target == current_) return;
   current_ = target;
+  if (controlsDisabled_ > 0) {
+    movedWhileDisabled_ = true;
+    return;
+  }
+  emit scrolled(RecNo());
+  if (AfterScroll) AfterScroll(*this);
+}
+
+void Statement::EnableControls() {
+  if (controlsDisabled_ == 0 || --controlsDisabled_ > 0 || !movedWhileDisabled_) return;
+  movedWhileDisabled_ = false;
+  if (!active_ || IsEmpty()) return;
   emit scrolled(RecNo());
   if (AfterScroll) AfterScroll(*this);
 }
@@ -310,6 +324,7 @@ void Statement::Sort(const QString& sortText) {
   current_ = 0;
   bof_ = true;
   eof_ = rows_.rowCount() == 0;
+  movedWhileDisabled_ = false;
   emit reordered();
   if (!IsEmpty()) {
     emit scrolled(RecNo());

@@ -94,6 +94,14 @@ class Statement : public QObject {
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
 
+  // A walk over the rows that shows nothing meanwhile: while controls are
+  // disabled, moving the current row tells no one (neither scrolled nor
+  // AfterScroll); enabling them again tells once, when the row moved
+  // meanwhile. Calls nest. Opening, closing and sorting tell as always.
+  void DisableControls() { ++controlsDisabled_; }
+  void EnableControls();
+  bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+
   // Puts the fetched rows in the order of a sort text, field names each
   // followed by an optional ASC or DESC and joined by commas
   // ("volume DESC,num_ordre DESC"); no new query is run. The first row then
@@ -135,6 +143,34 @@ class Statement : public QObject {
   bool eof_ = true;
   bool bof_ = true;
   int rowsAffected_ = 0;
+  int controlsDisabled_ = 0;
+  bool movedWhileDisabled_ = false;
+};
+
+// Controls disabled for as long as it lives. release() enables them and
+// tells the row's users (a failure there is the caller's); the destructor
+// does the same when release() was not reached, quietly.
+class ControlsHeld {
+ public:
+  explicit ControlsHeld(Statement& s) : s_(&s) { s_->DisableControls(); }
+  ~ControlsHeld() {
+    try {
+      release();
+    } catch (...) {
+      // The failure that ended the walk is the one the user is told.
+    }
+  }
+  ControlsHeld(const ControlsHeld&) = delete;
+  ControlsHeld& operator=(const ControlsHeld&) = delete;
+  void release() {
+    if (s_ == nullptr) return;
+    Statement* s = s_;
+    s_ = nullptr;
+    s->EnableControls();
+  }
+
+ private:
+  Statement* s_;
 };
 
 }  // namespace qvo

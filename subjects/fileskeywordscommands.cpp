@@ -31,31 +31,6 @@ void reopenResults(qint64 id) {
   LocateSubject(id);
 }
 
-// Closes the wait window however the command ends, so that the main window
-// takes input again before any failure is shown.
-class WaitShown {
- public:
-  WaitShown(WaitWindow& wait, const QString& text) : wait_(wait) { wait_.start(text); }
-  ~WaitShown() {
-    try {
-      close();
-    } catch (...) {
-      // The failure that ends the command is the one the user is told.
-    }
-  }
-  WaitShown(const WaitShown&) = delete;
-  WaitShown& operator=(const WaitShown&) = delete;
-  void close() {
-    if (closed_) return;
-    closed_ = true;
-    wait_.finish();
-  }
-
- private:
-  WaitWindow& wait_;
-  bool closed_ = false;
-};
-
 }  // namespace
 
 void UpdateSelectedFilesKeywords(WaitWindow& wait) {

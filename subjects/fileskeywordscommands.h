@@ -2,19 +2,11 @@
 // files of its folder, or cleared. Both do nothing when the results are empty.
 #pragma once
 
+#include "platform/waitwindow.h"
+
 #include <QString>
 
 namespace qvo {
-
-// The wait window, as a command that works for a while on the GUI thread
-// sees it: shown with its text (the main window then takes no input), and
-// allowed to close and closed.
-class WaitWindow {
- public:
-  virtual ~WaitWindow() = default;
-  virtual void start(const QString& text) = 0;
-  virtual void finish() = 0;
-};
 
 // "Update files keywords": for a subject with a volume, the lines of its
 // subject folder's tree (the content folder then comes as its "Folder : "

@@ -246,6 +246,14 @@ void TFormNouveau::clearAll() {
   for (QPlainTextEdit* m : {MemoKeywordsSupp, MemoSecretData, MemoNotes}) m->clear();
   shownSecret_ = QString();
   storedSecret_.clear();
+  hiddenSecret_.reset();
+}
+
+void TFormNouveau::forgetSecret() {
+  MemoSecretData->clear();
+  hiddenSecret_.reset();
+  shownSecret_ = QString();
+  storedSecret_.clear();
 }
 
 void TFormNouveau::fill(const qvo::SubjectRecord& s) {
@@ -341,8 +349,8 @@ qvo::SubjectRecord TFormNouveau::record() const {
   r.num_dvd = in.startDvd;
   r.end_dvd = in.endDvd;
   for (int i = 0; i < JvListBoxUrls->count(); ++i) r.urls << JvListBoxUrls->item(i)->text();
-  r.secret_data =
-      qvo::SecretDataToStore(qvo::withCatalogueLineEnds(MemoSecretData->toPlainText()), shownSecret_, storedSecret_);
+  const QString typed = hiddenSecret_.value_or(MemoSecretData->toPlainText());
+  r.secret_data = qvo::SecretDataToStore(qvo::withCatalogueLineEnds(typed), shownSecret_, storedSecret_);
   r.notes = qvo::withCatalogueLineEnds(MemoNotes->toPlainText());
   return r;
 }
@@ -420,8 +428,19 @@ void TFormNouveau::validateSubject() {
 }
 
 void TFormNouveau::showEvent(QShowEvent* event) {
+  // Shown again before the command took its record: the box holds what it held.
+  if (hiddenSecret_) {
+    MemoSecretData->setPlainText(*hiddenSecret_);
+    hiddenSecret_.reset();
+  }
   QDialog::showEvent(event);
   ComboCategorie->setFocus();
+}
+
+void TFormNouveau::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  hiddenSecret_ = MemoSecretData->toPlainText();
+  MemoSecretData->clear();
 }
 
 bool TFormNouveau::eventFilter(QObject* watched, QEvent* event) {

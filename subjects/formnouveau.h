@@ -36,8 +36,10 @@ class TFormNouveau : public QDialog {
   // The values as typed, for the checks.
   qvo::SubjectInput input() const;
   bool keywordsEditable() const { return keywordsEditable_; }
-  // The values to store, once the checks passed.
+  // The values to store, once the checks passed (also after the window hid).
   qvo::SubjectRecord record() const;
+  // Nothing of the secret stays in the window once its record was taken.
+  void forgetSecret();
   // "Yes" is chosen in "Create Folder :".
   bool createFolder() const;
   // The category, organization and box lists read again; each keeps its choice.
@@ -91,6 +93,9 @@ class TFormNouveau : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The window lives for the whole run: the secret box is emptied as it
+  // hides, its text kept only until the command took the record.
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -107,6 +112,8 @@ class TFormNouveau : public QDialog {
   // user types a new secret).
   std::optional<QString> shownSecret_;
   QString storedSecret_;
+  // The secret box's text, taken out of the box as the window hid.
+  std::optional<QString> hiddenSecret_;
   bool keywordsEditable_ = true;
   bool createFolderShown_ = true;
 };

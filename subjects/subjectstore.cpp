@@ -78,7 +78,8 @@ std::optional<SubjectRecord> SelectedSubjectRecord() {
   s.end_dvd = text("end_dvd");
   s.urls = splitLines(text("urls"));
   s.urls.removeAll(QString());
-  s.secret_data = text("secret_data");
+  // Never the row's copy: a password change since the search sealed it anew.
+  s.secret_data = StoredSecretData(r->FieldByName(QStringLiteral("id")).asInt64());
   s.notes = text("notes");
   return s;
 }

@@ -28,7 +28,8 @@ struct SubjectRecord {
   QString notes;
 };
 
-// The selected result row's values; nullopt when the results are empty.
+// The selected result row's values, its secret data read afresh from the
+// catalogue; nullopt when the results are empty.
 std::optional<SubjectRecord> SelectedSubjectRecord();
 
 // The lines of a text column: any line end splits, a last line end adds no

@@ -55,6 +55,10 @@ QString exportFolderName(const QString& keywords, qint64 id) {
   return isValidEntryName(name) ? name : QString();
 }
 
+QString secretFaultLine(const QString& fault, const QString& sdFile) {
+  return QStringLiteral(" Error on secret data (") + fault + QStringLiteral(") -> ") + sdFile;
+}
+
 bool writeNewTextFile(const QString& path, const QString& text, unsigned mode) {
   const QByteArray p = QFile::encodeName(path);
   const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -116,6 +120,10 @@ bool TExporter::WriteTextFiles() {
   bool ok = true;
   for (const qvo::ExportItem& item : items_) {
     const QString folder = ExportFolder + item.name + u'/';
+    if (!item.secretFault.isEmpty()) {
+      ok = false;
+      qvo::AppendLogLine(qvo::secretFaultLine(item.secretFault, folder + QStringLiteral("SD.txt")));
+    }
     const struct {
       const char* file;
       const QString& text;

@@ -48,8 +48,15 @@ struct ExportItem {
   QString notes;
   QString urls;
   QString secretData;  // in clear; empty when none or not to be exported
+  // Why secret data the subject has is not exported (the password was not
+  // given, or the stored text does not open); empty when nothing is missing.
+  // The subject then has an error line and the run fails.
+  QString secretFault;
   QString boxLine;
 };
+
+// The error line of a subject whose secret data was not exported.
+QString secretFaultLine(const QString& fault, const QString& sdFile);
 
 }  // namespace qvo
 

@@ -341,6 +341,26 @@ class ReferenceWindowsTest : public QObject {
     QVERIFY(dialogs().shown().isEmpty());
   }
 
+  // With no subject shown the tasks pane stays empty after a place changed:
+  // no task of a subject off the screen is shown, and none can be deleted.
+  void aPlaceChangedWithNoSubjectShownLeavesTheTasksShut() {
+    search(QStringLiteral("return"));
+    QCOMPARE(data().liste_taches->RecordCount(), 1);
+    search(QStringLiteral("nothing like this"));
+    QVERIFY(started_->results().IsEmpty());
+    QVERIFY(!data().liste_taches->Active());
+    TFormReferenceList* place = open(QStringLiteral("FormLieux"));
+    place->DBGridList->selectRow(int(keys(place).indexOf(QStringLiteral("HOME"))));
+    fill(place, QStringLiteral("house"), 0);
+    QTest::mouseClick(place->ButtonUpdate, Qt::LeftButton);
+    QCOMPARE(sql(QStringLiteral("select lieu from taches")).toString(), QStringLiteral("HOUSE"));
+    QVERIFY(!data().liste_taches->Active());
+    QCOMPARE(window().panes()->JvDBGridTasks->model()->rowCount(), 0);
+    DeleteTask();
+    QCOMPARE(sql(QStringLiteral("select count(*) from taches")).toInt(), 1);
+    QVERIFY(dialogs().shown().isEmpty());
+  }
+
   void lettersAreForcedToTheirCase() {
     auto* ext = static_cast<TFormExtensions*>(open(QStringLiteral("FormExtensions")));
     ext->EditExtension->clear();

@@ -18,6 +18,7 @@ class TestDrives : public QObject {
   void drivePartAndPresence();
   void mountInfoParsing_data();
   void mountInfoParsing();
+  void mountTypes();
   void systemMountTableMatchesQt();
   void linksAndExtraDrives_data();
   void linksAndExtraDrives();
@@ -98,6 +99,20 @@ void TestDrives::mountInfoParsing() {
   QFETCH(QByteArray, text);
   QFETCH(QStringList, points);
   QCOMPARE(qvo::mountPointsFromMountInfo(text), points);
+}
+
+void TestDrives::mountTypes() {
+  const QByteArray text("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                        "30 22 0:40 / /tmp rw,nosuid shared:5 master:2 - tmpfs tmpfs rw\n"
+                        "31 22 0:41 / /mnt/nas rw - nfs4 nas:/share rw\n"
+                        "32 22 0:42 / /media/ann/My\\040Box rw,nosuid - fuse.sshfs ann@box: rw\n"
+                        "33 22 0:43 / /mnt/nas rw - cifs //nas/share rw\n");
+  QCOMPARE(qvo::mountTypeFromMountInfo(text, QStringLiteral("/")), QStringLiteral("ext4"));
+  QCOMPARE(qvo::mountTypeFromMountInfo(text, QStringLiteral("/tmp")), QStringLiteral("tmpfs"));
+  QCOMPARE(qvo::mountTypeFromMountInfo(text, QStringLiteral("/media/ann/My Box")), QStringLiteral("fuse.sshfs"));
+  // Mounted over: the last mount is the one seen.
+  QCOMPARE(qvo::mountTypeFromMountInfo(text, QStringLiteral("/mnt/nas")), QStringLiteral("cifs"));
+  QCOMPARE(qvo::mountTypeFromMountInfo(text, QStringLiteral("/mnt")), QString());
 }
 
 void TestDrives::systemMountTableMatchesQt() {

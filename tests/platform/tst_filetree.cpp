@@ -132,6 +132,33 @@ class FileTreeTest : public QObject {
     QCOMPARE(none.files + none.folders + none.bytes, 0);
     QVERIFY(none.unreadable.empty());
   }
+
+  // A long count tells its progress after each folder and stops between
+  // folders once asked to.
+  void aCountReportsProgressAndStopsWhenCancelled() {
+    for (int i = 0; i < 6; ++i) writeFile(path(QStringLiteral("tree/f%1/x.txt").arg(i)), "1234");
+    std::atomic<bool> cancel{false};
+    QList<qint64> filesSeen;
+    CountControl control;
+    control.cancel = &cancel;
+    control.progress = [&](const TreeCount& c) { filesSeen << c.files; };
+    TreeCount whole;
+    QVERIFY(countTree(b(path("tree")), whole, control));
+    QCOMPARE(whole.folders, 6);
+    QCOMPARE(whole.files, 6);
+    QCOMPARE(filesSeen.size(), 7);  // the root and its six folders
+    QCOMPARE(filesSeen.last(), 6);
+    // Asked to stop after the third folder.
+    filesSeen.clear();
+    control.progress = [&](const TreeCount& c) {
+      filesSeen << c.files;
+      if (filesSeen.size() == 3) cancel = true;
+    };
+    TreeCount part;
+    QVERIFY(!countTree(b(path("tree")), part, control));
+    QCOMPARE(filesSeen.size(), 3);
+    QVERIFY(part.files < 6);
+  }
 };
 
 QTEST_GUILESS_MAIN(FileTreeTest)

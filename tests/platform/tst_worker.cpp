@@ -1,8 +1,10 @@
 // Synchronized steps of worker threads and the cancel flag.
 #include "scripteddialogs.h"
 
+#include "platform/processguard.h"
 #include "platform/uncaught.h"
 #include "platform/worker.h"
+#include "platform/workerprocess.h"
 #include "store/dberror.h"
 
 #include <QtTest>
@@ -29,6 +31,8 @@ class TestWorker : public QObject {
   void stepFromGuiThreadRunsAtOnce();
   void cancelStopsBetweenItems();
   void aFailingStepIsReportedAndEndsTheRun();
+  void aProcessFailureIsShownOnceWhicheverDoorStartedIt_data();
+  void aProcessFailureIsShownOnceWhicheverDoorStartedIt();
 };
 
 void TestWorker::stepRunsOnGuiThreadWhileWorkerWaits() {
@@ -115,6 +119,43 @@ void TestWorker::aFailingStepIsReportedAndEndsTheRun() {
            (QStringList{"move_tasks: database is locked", "Last_ID: disk I/O error"}));
   QCOMPARE(services.dialogs->shown().first().caption, QStringLiteral("Quarvo"));
   QCOMPARE(services.dialogs->shown().first().icon, qvo::MsgIcon::Critical);
+}
+
+void TestWorker::aProcessFailureIsShownOnceWhicheverDoorStartedIt_data() {
+  QTest::addColumn<bool>("workerDoor");
+  QTest::addColumn<bool>("inStep");
+  QTest::newRow("worker class, failing step") << true << true;
+  QTest::newRow("worker class, failing body") << true << false;
+  QTest::newRow("process body, failing step") << false << true;
+  QTest::newRow("process body, failing body") << false << false;
+}
+
+void TestWorker::aProcessFailureIsShownOnceWhicheverDoorStartedIt() {
+  QFETCH(bool, workerDoor);
+  QFETCH(bool, inStep);
+  qvo::test::TestServices services;
+  const QString text = QStringLiteral("the target folder refused the file");
+  auto fail = [inStep, text] {
+    if (inStep)
+      qvo::Worker::synchronize([text] { throw std::runtime_error(text.toStdString()); });
+    else
+      throw std::runtime_error(text.toStdString());
+  };
+  bool finishedRan = false;
+  if (workerDoor) {
+    auto* worker = new BodyWorker;
+    worker->body = [fail](BodyWorker&) { fail(); };
+    QVERIFY(qvo::StartWorkerProcess(worker, [&finishedRan] { finishedRan = true; }));
+  } else {
+    QVERIFY(qvo::StartProcess(fail));
+    finishedRan = true;
+  }
+  QVERIFY(qvo::ProcessGuard::isSet());
+  QTRY_VERIFY_WITH_TIMEOUT(!qvo::ProcessGuard::isSet(), 10000);
+  QVERIFY(finishedRan);
+  QCOMPARE(services.dialogs->messageTexts(), QStringList{text});
+  QCOMPARE(services.dialogs->shown().first().icon, qvo::MsgIcon::Critical);
+  QVERIFY(services.dialogs->shown().first().onGuiThread);
 }
 
 QTEST_GUILESS_MAIN(TestWorker)

@@ -19,12 +19,15 @@
 #include "shell/mainmenus.h"
 #include "shell/searchpanel.h"
 #include "shell/subjectpanes.h"
+#include "subjects/formnouveau.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 
 using namespace qvo;
@@ -269,6 +272,9 @@ class ProtectionWindowsTest : public QObject {
     start(QString());
     TFormPasswordChange* form = started_->app->FormPasswordChange;
     QCOMPARE(form->windowTitle(), QStringLiteral("Quarvo Security Password Setting"));
+    // Wide enough for its whole caption.
+    form->adjustSize();
+    QVERIFY(form->width() > form->fontMetrics().horizontalAdvance(form->windowTitle()) + 100);
     for (QLineEdit* box : {form->EditCurrentPassword, form->EditNewPassword, form->EditRetypePassword})
       QCOMPARE(box->echoMode(), QLineEdit::Password);
     form->EditCurrentPassword->setText(QStringLiteral("left from before"));
@@ -386,6 +392,98 @@ class ProtectionWindowsTest : public QObject {
     pressKey(Qt::Key_F12);
     QCOMPARE(dialogs().messageTexts(), QStringList{"Secret data can not be read !"});
     QCOMPARE(dialogs().shown().size(), 1);
+  }
+
+  // Setting, changing or removing the password seals every secret anew: the
+  // subject on screen still shows, copies and keeps its secret afterwards,
+  // and the editor's secret box holds nothing once the editor hid.
+  void theShownSecretSurvivesAPasswordChange_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("set") << QString() << kPassword;
+    QTest::newRow("changed") << kPassword << QStringLiteral("другой 2025");
+    QTest::newRow("removed") << kPassword << QString();
+  }
+  void theShownSecretSurvivesAPasswordChange() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    start(before);
+    window().searchPanel()->EditKeyWord->setText(QStringLiteral("codes"));
+    QTest::mouseClick(window().searchPanel()->CmdRechercher, Qt::LeftButton);
+    QCOMPARE(started_->results().FieldByName(QStringLiteral("id")).asInt64(), secretSubject_);
+    dialogs().answerForm([&](QObject* f) {
+      auto* w = qobject_cast<TFormPasswordChange*>(f);
+      w->EditCurrentPassword->setText(before);
+      w->EditNewPassword->setText(after);
+      w->EditRetypePassword->setText(after);
+      return 1;
+    });
+    window().findChild<QAction*>(QStringLiteral("CmdPasswordMenu"))->trigger();
+    QCOMPARE(dialogs().messageTexts(), QStringList());
+    QCOMPARE(started_->results().FieldByName(QStringLiteral("id")).asInt64(), secretSubject_);
+    auto givePassword = [&] {
+      if (!after.isEmpty()) answerPassword(after);
+    };
+
+    // "Show SD..."
+    QString shown;
+    givePassword();
+    dialogs().answerForm([&](QObject* f) {
+      shown = qobject_cast<TFormSecretData*>(f)->MemoSecretData->toPlainText();
+      return 1;
+    });
+    window().CmdShowSecretDataMenuClick();
+    QCOMPARE(dialogs().messageTexts(), QStringList());
+    QCOMPARE(shown, kSecret);
+
+    // "Edit...": only the notes change; the secret box, left as it was
+    // shown, keeps the secret.
+    QString inEditor = QStringLiteral("not shown");
+    bool emptiedOnHide = false;
+    givePassword();
+    dialogs().answerForm([&](QObject* f) {
+      auto* w = qobject_cast<TFormNouveau*>(f);
+      w->show();
+      inEditor = w->MemoSecretData->toPlainText();
+      w->MemoNotes->setPlainText(QStringLiteral("edited after the change"));
+      w->ButtonOK->click();
+      emptiedOnHide = w->isHidden() && w->MemoSecretData->toPlainText().isEmpty();
+      return w->result();
+    });
+    window().CmdEditerSujetMenuClick();
+    QCOMPARE(dialogs().messageTexts(), QStringList());
+    QCOMPARE(inEditor, kSecret);
+    QVERIFY(emptiedOnHide);
+    QCOMPARE(started_->subjectColumn(secretSubject_, "notes").toString(), QStringLiteral("edited after the change"));
+    const auto inClear = [](const QString& text) { return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+    const std::optional<QString> kept = OpenSecretData(started_->subjectColumn(secretSubject_, "secret_data").toString());
+    QVERIFY(kept);
+    QCOMPARE(inClear(*kept), kSecret);
+
+    // "New from...": the copy takes the secret as it opens now.
+    ResetSearch();
+    window().searchPanel()->EditKeyWord->setText(QStringLiteral("codes"));
+    QTest::mouseClick(window().searchPanel()->CmdRechercher, Qt::LeftButton);
+    QCOMPARE(started_->results().FieldByName(QStringLiteral("id")).asInt64(), secretSubject_);
+    givePassword();
+    dialogs().answerForm([&](QObject* f) {
+      auto* w = qobject_cast<TFormNouveau*>(f);
+      inEditor = w->MemoSecretData->toPlainText();
+      w->EditMotsCles->setText(QStringLiteral("Bank codes copy"));
+      w->ComboCreateFolder->setCurrentIndex(w->ComboCreateFolder->findText(QStringLiteral("No")));
+      w->ButtonOK->click();
+      return w->result();
+    });
+    window().CmdNewFromMenuClick();
+    QCOMPARE(dialogs().messageTexts(), QStringList());
+    QCOMPARE(inEditor, kSecret);
+    QVERIFY(started_->app->FormNouveau->MemoSecretData->toPlainText().isEmpty());
+    qint64 copy = 0;
+    started_->withCatalogue([&](Connection& db) { copy = test::value(db, QStringLiteral("select max(id) from qvo_data")).toLongLong(); });
+    QVERIFY(copy != secretSubject_);
+    const std::optional<QString> copied = OpenSecretData(started_->subjectColumn(copy, "secret_data").toString());
+    QVERIFY(copied);
+    QCOMPARE(inClear(*copied), kSecret);
   }
 
   void showSecretDataAsksThePassword() {

@@ -30,11 +30,16 @@ class CriteriaTest : public QObject {
     QTest::newRow("blanks only") << "   " << QStringList{};
     QTest::newRow("two spaces between") << "tax  2014" << QStringList{"tax", "2014"};
     QTest::newRow("outer blanks dropped") << "  tax 2014 " << QStringList{"tax", "2014"};
-    QTest::newRow("double quotes keep blanks and quotes") << "\"tax return\" 2014" << QStringList{"\"tax return\"", "2014"};
-    QTest::newRow("single quotes") << "'tax  return' 2014" << QStringList{"'tax  return'", "2014"};
-    QTest::newRow("quote inside a word") << "l'impôt de l'état" << QStringList{"l'impôt de l'état"};
-    QTest::newRow("other quote inside quotes") << "\"it's here\" now" << QStringList{"\"it's here\"", "now"};
-    QTest::newRow("quote left open runs to the end") << "a \"b c" << QStringList{"a", "\"b c"};
+    QTest::newRow("double quotes group, not kept") << "\"tax return\" 2014" << QStringList{"tax return", "2014"};
+    QTest::newRow("single quotes group, not kept") << "'tax  return' 2014" << QStringList{"tax  return", "2014"};
+    QTest::newRow("apostrophe inside a word is a letter")
+        << "l'impôt de l'état" << QStringList{"l'impôt", "de", "l'état"};
+    QTest::newRow("apostrophe inside single quotes") << "'l'assurance auto' 2014" << QStringList{"l'assurance auto", "2014"};
+    QTest::newRow("apostrophe inside double quotes") << "\"it's here\" now" << QStringList{"it's here", "now"};
+    QTest::newRow("double quote inside a word is a letter") << "5\"1/4 disk" << QStringList{"5\"1/4", "disk"};
+    QTest::newRow("quote left open runs to the end") << "a \"b c" << QStringList{"a", "b c"};
+    QTest::newRow("empty quotes give no word") << "tax \"\" ''" << QStringList{"tax"};
+    QTest::newRow("quoted stretch joined to letters") << "\"tax return\"s" << QStringList{"tax returns"};
     QTest::newRow("tab separates") << "tax\t2014" << QStringList{"tax", "2014"};
     QTest::newRow("wildcards kept") << "ta% 20_4" << QStringList{"ta%", "20_4"};
   }

@@ -69,6 +69,8 @@ class QueryTest : public QObject {
     QTest::newRow("Deep: words across columns still do not match") << "scan_0042 zzz" << true << QStringList{};
     QTest::newRow("wildcard typed inside a word") << "t_x r%n" << false << QStringList{"Tax return 2014"};
     QTest::newRow("six words refused") << "a b c d e f" << false << QStringList{"refused"};
+    QTest::newRow("quoted words, quotes not searched") << "\"tax return\"" << false << QStringList{"Tax return 2014"};
+    QTest::newRow("quoted words keep their order") << "'return tax'" << false << QStringList{};
   }
   void keywordsMatchWithinOneColumn() {
     QFETCH(QString, keywords);

@@ -130,6 +130,9 @@ SetupHarness::SetupHarness(const CabItems& items) {
   cabinet = setupFolder + u'/' + setup::cabinetFileName();
   if (!items.isEmpty() && !makeCabinet(cabinet, items)) throw std::runtime_error("gcab failed");
   services.mounts->points = {QStringLiteral("/")};
+  // Launchers go to the test's own applications folder.
+  previousDataHome_ = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
   wizard = std::make_unique<setup::SetupWizard>();
   wizard->setupFolder = setupFolder;
   if (!items.isEmpty()) wizard->expected = expectedOf(cabinet, items);
@@ -140,6 +143,10 @@ SetupHarness::SetupHarness(const CabItems& items) {
 SetupHarness::~SetupHarness() {
   wizard.reset();
   setup::setFreeSpaceProbe({});
+  if (previousDataHome_.isEmpty())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previousDataHome_);
 }
 
 bool SetupHarness::startToWelcome() {

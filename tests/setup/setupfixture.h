@@ -79,6 +79,9 @@ struct SetupHarness {
   TestServices services;
   std::unique_ptr<setup::SetupWizard> wizard;
   QList<int> quitCodes;
+
+ private:
+  QByteArray previousDataHome_;
 };
 
 }  // namespace qvo::test

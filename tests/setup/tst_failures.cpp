@@ -11,6 +11,7 @@
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <sys/stat.h>
@@ -28,6 +29,25 @@ void makeReadOnly(const QString& folder) {
   QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 }
 
+// Runs an action on the GUI thread when a widget is first shown.
+class OnFirstShow : public QObject {
+ public:
+  OnFirstShow(QWidget* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && action_) {
+      auto action = std::move(action_);
+      action_ = nullptr;
+      action();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 }  // namespace
 
 class TestFailures : public QObject {
@@ -39,6 +59,7 @@ class TestFailures : public QObject {
   void foldersThatCannotBeMade();
   void programFolderThatCannotBeWritten();
   void failureAfterTheSwapPutsTheOldFolderBack();
+  void backupThatCannotBeWrittenNorUndoneSaysWhatIsWhere();
 
  private:
   std::unique_ptr<QTemporaryDir> runtime_;
@@ -145,6 +166,31 @@ void TestFailures::failureAfterTheSwapPutsTheOldFolderBack() {
   QVERIFY(QFileInfo::exists(cbd + QStringLiteral("Quarvo/Quarvo_DB11.quarvo")));
   QVERIFY(!QFileInfo::exists(cbd + QStringLiteral("Quarvo/Quarvo_DB12.quarvo")));
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestFailures::backupThatCannotBeWrittenNorUndoneSaysWhatIsWhere() {
+  SetupHarness h;
+  const QString cbd = h.drive(QStringLiteral("rwp")) + QStringLiteral("/MyCBD/");
+  qvo::test::makeOldInstallation(cbd);
+  // Once the folders are swapped the common base refuses every change: the
+  // backup cannot be written there, nor can the swap be undone.
+  new OnFirstShow(h.wizard->FormSetupProgress->LabelBackup, [cbd] { makeReadOnly(cbd); });
+  QVERIFY(h.toExistingBase());
+  h.chooseExistingBase(cbd);
+  QVERIFY(h.waitForEnd());
+  QVERIFY(QFile::setPermissions(cbd, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QString backup = h.wizard->FormSetupProgress->Worker->backupDir();
+  QVERIFY(backup.startsWith(cbd + QStringLiteral("Backup_Quarvo_1.1.0.4_")));
+  QCOMPARE(h.wizard->FormSetupEnd->Label1->text().split(u'\n'),
+           (QStringList{QStringLiteral("Quarvo 1.2.0.1 is in place, but your previous version could not be backed up."),
+                        QStringLiteral("Unable to write the backup %1.zip : %1.zip.part: Permission denied !").arg(backup),
+                        QStringLiteral("Quarvo 1.2.0.1 with your migrated database is in %1 .").arg(cbd + QStringLiteral("Quarvo/")),
+                        QStringLiteral("Your previous version is in %1 , not in a backup file !").arg(backup)}));
+  QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
+  // Each is where the lines say.
+  QCOMPARE(entries(cbd), (QStringList{QFileInfo(backup).fileName(), QStringLiteral("Quarvo")}));
+  QVERIFY(QFileInfo::exists(cbd + QStringLiteral("Quarvo/Quarvo_DB12.quarvo")));
+  QVERIFY(QFileInfo::exists(backup + QStringLiteral("/Quarvo_DB11.quarvo")));
 }
 
 QVO_TEST_MAIN(TestFailures)

@@ -78,6 +78,7 @@ class TestRun : public QObject {
   void cancelAfterTheLastItemComesTooLate();
   void catalogueThatIsNoLongerACatalogue();
   void damagedCabinetIsUndone();
+  void aProgramStartedFromTheOldFolderStopsTheSwap();
 
  private:
   bool install(SetupHarness& h);
@@ -160,6 +161,13 @@ void TestRun::freshInstallationFromTheReleaseCabinet() {
 void TestRun::migrationOfAnEarlierInstallation() {
   SetupHarness h;
   const QString cbd = prepareMigration(h);
+  // The user's own file beside the program goes along.
+  const QString drives = cbd + QStringLiteral("Quarvo/Quarvo.drives");
+  {
+    QFile f(drives);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# my second disk\n/home/me/SecondDisk\n");
+  }
   const QMap<QString, QByteArray> oldFiles = qvo::test::treeContents(cbd + QStringLiteral("Quarvo"));
   const QString oldCatalogue = cbd + QStringLiteral("Quarvo/Quarvo_DB11.quarvo");
   const QStringList subjects = rowsOf(oldCatalogue, QStringLiteral("select id, mots_cles, categorie from qvo_data order by id"));
@@ -184,7 +192,9 @@ void TestRun::migrationOfAnEarlierInstallation() {
   QVERIFY2(QRegularExpression(QStringLiteral("^Backup_Quarvo_1\\.1\\.0\\.4_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.zip$"))
                .match(top[0]).hasMatch(), qPrintable(top[0]));
   QCOMPARE(entries(cbd + QStringLiteral("Quarvo")),
-           (QStringList{"EULA.txt", "Programs", "Quarvo", "Quarvo_DB12.quarvo"}));
+           (QStringList{"EULA.txt", "Programs", "Quarvo", "Quarvo.drives", "Quarvo_DB12.quarvo"}));
+  QCOMPARE(qvo::test::treeContents(cbd + QStringLiteral("Quarvo")).value(QStringLiteral("Quarvo.drives")),
+           QByteArray("# my second disk\n/home/me/SecondDisk\n"));
   const QString migrated = cbd + QStringLiteral("Quarvo/Quarvo_DB12.quarvo");
   QCOMPARE(rowsOf(migrated, QStringLiteral("select id, mots_cles, categorie from qvo_data order by id")), subjects);
   QCOMPARE(rowsOf(migrated, QStringLiteral("select * from config")), config);
@@ -337,6 +347,43 @@ void TestRun::damagedCabinetIsUndone() {
   const SetupState& s = setupState();
   for (const QString& dir : {s.CBDPath, s.ABDPath, s.DBBDPath}) QVERIFY2(!QFileInfo::exists(dir), qPrintable(dir));
   QVERIFY(entries(h.dir.filePath(QStringLiteral("rwp"))).isEmpty());
+}
+
+// A program started from the old folder after "Migrate now" (an organizer
+// from the old launcher): Setup holds the organizer's lock for the whole run,
+// looks again before the swap, and leaves the old version as it was.
+void TestRun::aProgramStartedFromTheOldFolderStopsTheSwap() {
+  SetupHarness h;
+  const QString cbd = prepareMigration(h);
+  const QMap<QString, QByteArray> oldFiles = qvo::test::treeContents(cbd);
+  TFormSetupProgress* progress = h.wizard->FormSetupProgress;
+  QString holder;
+  QProcess intruder;
+  auto* once = new QObject(progress);
+  QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, once, [&, once](int value) {
+    if (value != 100) return;
+    holder = qvo::InstanceLock::holderProgram(QStringLiteral("Quarvo"));
+    intruder.setWorkingDirectory(cbd + QStringLiteral("Quarvo"));
+    intruder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(intruder.waitForStarted());
+    once->deleteLater();
+  });
+  QVERIFY(h.toExistingBase());
+  h.chooseExistingBase(cbd);
+  QVERIFY(h.waitForEnd());
+  intruder.kill();
+  intruder.waitForFinished();
+  QCOMPARE(holder, qvo::canonicalPath(QCoreApplication::applicationFilePath()));
+  QCOMPARE(h.wizard->FormSetupEnd->Label1->text(),
+           QStringLiteral("Quarvo has not been migrated from version 1.1.0.4 to 1.2.0.1.\n"
+                          "Your Quarvo install directory %1 is used by others processes !\n"
+                          "Your previous version is left as it was.")
+               .arg(cbd + QStringLiteral("Quarvo/")));
+  QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
+  QCOMPARE(qvo::test::treeContents(cbd), oldFiles);
+  QCOMPARE(entries(cbd), QStringList{"Quarvo"});
+  // The lock is given back once the run is over.
+  QCOMPARE(qvo::InstanceLock::holderProgram(QStringLiteral("Quarvo")), QString());
 }
 
 QVO_TEST_MAIN(TestRun)

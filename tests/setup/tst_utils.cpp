@@ -203,9 +203,22 @@ void TestSetupUtils::offeredDrivesLeaveTheSystemsOut() {
                                QStringLiteral("/dev/shm"), QStringLiteral("/run"), QStringLiteral("/run/user/1000"),
                                QStringLiteral("/boot"), usb, usb + u'/', dir_->filePath(QStringLiteral("gone"))};
   services_->mounts->extra = {extra, QStringLiteral("relative")};
-  QStringList expected{QStringLiteral("/"), usb, extra};
+  // Memory file systems are left out; network and FUSE ones show their type.
+  const QString ram = dir_->filePath(QStringLiteral("ram"));
+  const QString tmp = dir_->filePath(QStringLiteral("tmp"));
+  const QString nas = dir_->filePath(QStringLiteral("nas"));
+  const QString box = dir_->filePath(QStringLiteral("box"));
+  for (const QString& d : {ram, tmp, nas, box}) QDir().mkpath(d);
+  services_->mounts->points << ram << tmp << nas << box;
+  services_->mounts->types = {{ram, QStringLiteral("ramfs")}, {tmp, QStringLiteral("tmpfs")}, {nas, QStringLiteral("nfs4")},
+                              {box, QStringLiteral("fuse.sshfs")}, {usb, QStringLiteral("vfat")}};
+  QStringList expected{QStringLiteral("/"), usb, extra, nas, box};
   expected.sort();
   QCOMPARE(offeredDrives(), expected);
+  QCOMPARE(driveCaption(nas), nas + QStringLiteral(" (nfs4)"));
+  QCOMPARE(driveCaption(box), box + QStringLiteral(" (fuse.sshfs)"));
+  QCOMPARE(driveCaption(usb), usb);
+  QCOMPARE(driveCaption(extra), extra);
 }
 
 void TestSetupUtils::deleteTreeWithOrWithoutSeparator_data() {

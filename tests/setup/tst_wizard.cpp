@@ -4,6 +4,7 @@
 #include "setupfixture.h"
 
 #include "testmain.h"
+#include "setup/desktoplauncher.h"
 #include "setup/formpages.h"
 #include "setup/formselectpartitions.h"
 #include "setup/formselectyourcbd.h"
@@ -513,20 +514,24 @@ void TestWizard::endWindowMakesTheShortcutAndStarts_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<bool>("shortcut");
   QTest::addColumn<bool>("start");
-  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true;
-  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false;
-  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false;
-  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true;
-  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true;
+  QTest::addColumn<bool>("desktopExists");
+  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true << true;
+  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false << true;
+  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false << true;
+  QTest::newRow("installed, no desktop folder") << int(SetupOutcome::Installed) << true << false << false;
+  QTest::newRow("installed, no desktop folder, no shortcut") << int(SetupOutcome::Installed) << false << false << false;
+  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true << true;
+  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true << true;
 }
 
 void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QFETCH(int, kind);
   QFETCH(bool, shortcut);
   QFETCH(bool, start);
+  QFETCH(bool, desktopExists);
   SetupHarness h;
   h.services.desktop->folder = h.dir.filePath(QStringLiteral("Desktop"));
-  QDir().mkpath(h.services.desktop->folder);
+  if (desktopExists) QDir().mkpath(h.services.desktop->folder);
   setupState().CBDPath = QStringLiteral("/media/me/RWP/MyCBD/");
   TFormSetupEnd* end = h.wizard->FormSetupEnd;
   end->ShowOutcome(SetupOutcome{SetupOutcome::Kind(kind), {QStringLiteral("line one"), QStringLiteral("line two")}, {}});
@@ -538,8 +543,23 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
   end->CheckBoxCreateShortCut->setChecked(shortcut);
   end->CheckBoxStartSoftware->setChecked(start);
   end->CmdClose->click();
-  const QString link = h.services.desktop->folder + QStringLiteral("/Quarvo 1.2.0.1 [_media_me_RWP_MyCBD].desktop");
-  QCOMPARE(QFileInfo::exists(link), offered && shortcut);
+  const QString name = QStringLiteral("Quarvo 1.2.0.1 [_media_me_RWP_MyCBD].desktop");
+  const QString link = h.services.desktop->folder + u'/' + name;
+  QCOMPARE(QFileInfo::exists(link), offered && shortcut && desktopExists);
+  // The applications menu has it whatever the box says.
+  const QString menuEntry = h.dir.filePath(QStringLiteral("data/applications/")) + name;
+  QCOMPARE(QFileInfo::exists(menuEntry), offered);
+  if (offered) {
+    QFile f(menuEntry);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), desktopEntryText(QStringLiteral("/media/me/RWP/MyCBD/Quarvo/Quarvo"), name.chopped(8)));
+  }
+  // A desktop folder that does not exist is said, once.
+  QCOMPARE(h.services.dialogs->messageTexts(),
+           offered && shortcut && !desktopExists
+               ? QStringList{QStringLiteral("Your desktop folder %1 does not exist : the Quarvo launcher is not on your desktop.")
+                                 .arg(h.services.desktop->folder)}
+               : QStringList{});
   QCOMPARE(h.services.shell->started,
            offered && start ? QStringList{"/media/me/RWP/MyCBD/Quarvo/Quarvo|/media/me/RWP/MyCBD/Quarvo"} : QStringList{});
   QCOMPARE(h.quitCodes, QList<int>{0});

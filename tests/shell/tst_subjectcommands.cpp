@@ -364,34 +364,59 @@ class SubjectCommandsTest : public QObject {
   }
 
   void specialKeywordsAndFileNames() {
-    sql(QStringLiteral("insert into special_keywords(mot_cle, sl) values ('Urgent', 3)"));
+    sql(QStringLiteral("insert into special_keywords(mot_cle, sl) values ('Urgent', 3), ('R&D', 3)"));
     const qint64 id = startWith({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 2}, {"mots_cles_supp", "first"}});
     // The files panel lists a sub-folder of the subject: it stays there.
     const QString content = started_->common + QStringLiteral("1003/1003-02/Tax return");
     QVERIFY(QDir().mkpath(content + QStringLiteral("/Scans")));
-    QFile file(content + QStringLiteral("/Scans/ letter.pdf "));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    for (const char* name : {"/Scans/ letter.pdf ", "/Scans/receipt.pdf"}) {
+      QFile file(content + QString::fromUtf8(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     select(id);
     window().filesPanel()->showFolder(content + QStringLiteral("/Scans"));
-    QMenu* keys = window().menus()->MenuKeys;
-    QAction* urgent = nullptr;
-    for (QAction* a : keys->actions())
-      if (a->text().remove(u'&') == u"Urgent") urgent = a;
-    QVERIFY(urgent != nullptr);
+    // A keyword holding "&" is added as it is stored, from either menu.
+    auto entry = [](QMenu* menu, const QString& value) -> QAction* {
+      for (QAction* a : menu->actions())
+        if (a->data().toString() == value) return a;
+      return nullptr;
+    };
+    QAction* urgent = entry(window().menus()->MenuKeys, QStringLiteral("Urgent"));
+    QAction* rd = entry(window().panes()->PopupMenuSpecKeys, QStringLiteral("R&D"));
+    QVERIFY(urgent != nullptr && rd != nullptr);
     urgent->trigger();
-    AddSpecialKeywordToSubject(QStringLiteral("&Urgent"));
-    QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nUrgent"));
+    rd->trigger();
+    QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nR&D"));
     QCOMPARE(selectedId(), id);
     QCOMPARE(window().filesPanel()->listedFolder(), content + QStringLiteral("/Scans"));
-    // A file's name, trimmed.
+    // The subject just tagged is found by its keyword.
+    window().EditKeyWord->setText(QStringLiteral("R&D"));
+    RunSearch(true);
+    QCOMPARE(started_->found(), QStringList{"Tax return"});
+    window().filesPanel()->showFolder(content + QStringLiteral("/Scans"));
+    // A file's name, trimmed: the focused entry, not the first selected one.
     QListWidget* list = window().filesPanel()->JvFileListBox1;
-    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->count(), 2);
+    list->clearSelection();
     window().CmdAddToKeywordsPopUpClick();  // nothing selected
-    QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nUrgent"));
-    list->item(0)->setSelected(true);
+    QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nR&D"));
+    // Both selected, the second one focused: the focused one is taken.
+    auto selectBoth = [list](const QString& focused) {
+      QListWidgetItem* letter = list->findItems(QStringLiteral(" letter.pdf "), Qt::MatchExactly).value(0);
+      QListWidgetItem* receipt = list->findItems(QStringLiteral("receipt.pdf"), Qt::MatchExactly).value(0);
+      QVERIFY(letter != nullptr && receipt != nullptr);
+      list->clearSelection();
+      letter->setSelected(true);
+      receipt->setSelected(true);
+      list->setCurrentItem(focused == u"receipt.pdf" ? receipt : letter, QItemSelectionModel::NoUpdate);
+    };
+    selectBoth(QStringLiteral("receipt.pdf"));
     window().CmdAddToKeywordsPopUpClick();
-    QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nUrgent\r\nletter.pdf"));
+    QCOMPARE(column(id, "mots_cles_supp").toString(), QStringLiteral("first\r\nUrgent\r\nR&D\r\nreceipt.pdf"));
+    selectBoth(QStringLiteral("letter.pdf"));
+    window().CmdAddToKeywordsPopUpClick();
+    QCOMPARE(column(id, "mots_cles_supp").toString(),
+             QStringLiteral("first\r\nUrgent\r\nR&D\r\nreceipt.pdf\r\nletter.pdf"));
     QCOMPARE(dialogs().shown().size(), 0);
   }
 };

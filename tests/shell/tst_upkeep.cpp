@@ -224,7 +224,17 @@ class UpkeepTest : public QObject {
     QVERIFY(FormEmptyTrash->LastEmptied.isEmpty());
   }
 
-  void readOnlyArchiveBaseDeletesNothing() {
+  void readOnlyBasesDeleteNothing_data() {
+    QTest::addColumn<bool>("commonReadOnly");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("archive base") << false << QStringList{"Archive Base is not ready for write !"};
+    // Each base gives its own warning.
+    QTest::newRow("both bases") << true
+                                << QStringList{"Archive Base is not ready for write !", "Common Base is not ready for write !"};
+  }
+  void readOnlyBasesDeleteNothing() {
+    QFETCH(bool, commonReadOnly);
+    QFETCH(QStringList, warnings);
     test::writeFile(archive("1002/1002-03/Deed/d.txt"), "deed");
     test::writeFile(common("1003/1003-02/Bills/b.txt"), "bills");
     started_->addSubject({{"mots_cles", "Deed"}, {"volume", 1002}, {"num_ordre", 3}, {"supprime", -1}});
@@ -233,14 +243,45 @@ class UpkeepTest : public QObject {
     const test::Snapshot archived = test::snapshot(started_->archive);
     const test::Snapshot current = test::snapshot(started_->common);
     test::setMode(started_->archive, 0555);
+    if (commonReadOnly) test::setMode(started_->common, 0555);
     emptyTrash();
-    QCOMPARE(dialogs().messageTexts(), (QStringList{"Empty Trash ?", "Archive Base is not ready for write !"}));
+    QCOMPARE(dialogs().messageTexts(), QStringList{"Empty Trash ?"} + warnings);
     QCOMPARE(dialogs().shown().constLast().caption, QStringLiteral("Quarvo - Warning"));
     QCOMPARE(dialogs().shown().constLast().icon, MsgIcon::Warning);
     test::setMode(started_->archive, 0755);
+    test::setMode(started_->common, 0755);
     QCOMPARE(test::snapshot(started_->archive), archived);
     QCOMPARE(test::snapshot(started_->common), current);
     QVERIFY(!FormEmptyTrash->isVisible());
+  }
+
+  // Cancel while the archive is counted, before anything is deleted: the
+  // run ends there, nothing is deleted and the fingerprint is not touched.
+  void cancelWhileTheArchiveIsCountedDeletesNothing() {
+    test::writeFile(archive("1002/1002-03/Deed/d.txt"), "deed");
+    started_->addSubject({{"mots_cles", "Deed"}, {"volume", 1002}, {"num_ordre", 3}, {"supprime", -1}});
+    setFingerprintToArchive();
+    const QList<qint64> before = fingerprint();
+    QVERIFY(started_->start());
+    const test::Snapshot archived = test::snapshot(started_->archive);
+    dialogs().answerMessage(Yes);
+    dialogs().answerForm([](QObject* f) {
+      auto* form = qobject_cast<TFormEmptyTrash*>(f);
+      if (form == nullptr) return 0;
+      form->show();
+      // Pressed before the worker counted anything.
+      form->CmdAnnuler->click();
+      (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 60000);
+      return 0;
+    });
+    EmptyTrash();
+    QVERIFY(waitForProcess());
+    QCOMPARE(dialogs().messageTexts(), QStringList{"Empty Trash ?"});
+    QCOMPARE(test::snapshot(started_->archive), archived);
+    QVERIFY(FormEmptyTrash->LastEmptied.isEmpty());
+    QVERIFY(!FormEmptyTrash->LastFingerprintRenewed);
+    QCOMPARE(fingerprint(), before);
+    QCOMPARE(FormEmptyTrash->LabelFile->text(), countingArchiveText(0));
   }
 
   void archivedTrashRenewsAMatchingFingerprint_data() {

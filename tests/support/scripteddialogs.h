@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/services.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,8 +81,10 @@ class FakeMountTable : public MountTable {
  public:
   QStringList points{QStringLiteral("/")};
   QStringList extra;
+  QHash<QString, QString> types;  // mount point -> file system type
   QStringList mountPoints() const override { return points; }
   QStringList extraDrives() const override { return extra; }
+  QString fileSystemType(const QString& mountPoint) const override { return types.value(mountPoint); }
 };
 
 class FakeShell : public Shell {

@@ -14,6 +14,7 @@
 #include "protection/secretdata.h"
 #include "protection/secretkeys.h"
 #include "search/searcher.h"
+#include "shell/formpatienter.h"
 #include "shell/searchpanel.h"
 #include "subjects/subjectcommands.h"
 #include "transfer/exportimport.h"
@@ -21,6 +22,8 @@
 #include "transfer/formselectfolder.h"
 
 #include <QLabel>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <sys/stat.h>
@@ -218,17 +221,39 @@ class ExportImportTest : public QObject {
              QStringLiteral("SUBJECT EXPORTING RESULT >: Failed ! Some errors where encountered during files copy process !"));
   }
 
-  void wrongPasswordExportsNoSecretData() {
-    start(QStringLiteral("s3cret"));
+  // Secret data that does not go out gives its subject an error line and
+  // the run a failed result; the other files are written.
+  void aSecretNotExportedFailsTheRun_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("wrong password") << QStringLiteral("s3cret") << false << QStringLiteral("password not given");
+    QTest::newRow("stored secret does not open") << QString() << true << QStringLiteral("can not be read");
+  }
+  void aSecretNotExportedFailsTheRun() {
+    QFETCH(QString, password);
+    QFETCH(bool, damaged);
+    QFETCH(QString, fault);
+    start(password);
+    if (damaged)
+      started_->withCatalogue([this](Connection& db) {
+        execute(db, QStringLiteral("update qvo_data set secret_data='qsd1:k:AAAAdamaged' where id=:p1"), {current_});
+      });
     select(current_);
     dialogs().answerMessage(Yes);
     answerFolder(user_);
-    answerPassword(QStringLiteral("wrong"));
+    if (!password.isEmpty()) answerPassword(QStringLiteral("wrong"));
     ExportSelectedSubject();
     QVERIFY(waitForTheRun());
     const QString out = user_ + QStringLiteral("/Taxes_%1/").arg(current_);
     QVERIFY(QFileInfo::exists(out + QStringLiteral("Notes.txt")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("Box.txt")));
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("SD.txt")));
+    QCOMPARE(log().mid(log().size() - 3),
+             QStringList({QStringLiteral(" Error on secret data (") + fault + QStringLiteral(") -> ") + out +
+                              QStringLiteral("SD.txt"),
+                          "SUBJECT EXPORTING RESULT >: Failed ! Some errors where encountered during files copy process !",
+                          "END >: Unsuccessfully terminated ---> At <stamp>"}));
   }
 
   void rightPasswordExportsSecretData() {
@@ -366,6 +391,67 @@ class ExportImportTest : public QObject {
     QCOMPARE(fileBytes(started_->common + QStringLiteral("1003/1003-02/Bills/b.txt")), QByteArray("b"));
     QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
     QVERIFY(SelectedSubjectId() == other || SelectedSubjectId() == current_);
+  }
+
+  // Export all and import all walk the results without following each row
+  // in the panes: the panes show the subject the walk ends on, once.
+  void walkingAllResultsRefreshesThePanesOnce_data() {
+    QTest::addColumn<bool>("exporting");
+    QTest::newRow("export all") << true;
+    QTest::newRow("import all") << false;
+  }
+  void walkingAllResultsRefreshesThePanesOnce() {
+    QFETCH(bool, exporting);
+    start();
+    started_->data().ADOConnection1.execute(QStringLiteral("delete from qvo_data where volume=1002;"));
+    for (int i = 2; i <= 6; ++i) {
+      const QString name = QStringLiteral("Bills %1").arg(i);
+      started_->addSubject({{"volume", 1003}, {"num_ordre", i}, {"mots_cles", name}, {"source", "Folder"}});
+      if (exporting)
+        writeFile(started_->common + QStringLiteral("1003/1003-0%1/").arg(i) + name + QStringLiteral("/b.txt"), "b");
+      else
+        writeFile(user_ + QStringLiteral("/in/") + name + QStringLiteral("/b.txt"), "b");
+    }
+    writeFile(user_ + QStringLiteral("/in/Taxes/t.txt"), "t");
+    searchAll();
+    QCOMPARE(started_->results().RecordCount(), 6);
+    QSignalSpy scrolled(&started_->results(), &Statement::scrolled);
+    if (exporting) {
+      dialogs().answerMessage(Yes);
+      answerFolder(user_ + QStringLiteral("/out"));
+      ExportAllResults();
+    } else {
+      answerFolder(user_ + QStringLiteral("/in"));
+      ImportFilesForAllResults();
+    }
+    QVERIFY(ProcessGuard::isSet());
+    QCOMPARE(scrolled.size(), 1);
+    QCOMPARE(started_->results().RecNo(), 6);
+    QVERIFY(waitForTheRun());
+    QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
+  }
+
+  // A failure while the results are checked closes the wait window: the
+  // main window takes input again and the failure is shown once.
+  void aFailureWhileCheckingClosesTheWaitWindow() {
+    start();
+    searchAll();
+    dialogs().answerForm([this](QObject* form) {
+      auto* w = qobject_cast<TFormSelectFolder*>(form);
+      if (w == nullptr) return 0;
+      w->EditRepertoire->setText(user_);
+      // The catalogue loses the volumes while the results are checked.
+      started_->withCatalogue([](Connection& db) { db.execute(QStringLiteral("alter table volumes rename to gone;")); });
+      return 1;
+    });
+    started_->window().findChild<QAction*>(QStringLiteral("CmdImportFilesForAllFromUserFolderMenu"))->trigger();
+    TFormPatienter* wait = started_->app->FormPatienter;
+    QVERIFY(!wait->isVisible());
+    QVERIFY(started_->window().centralWidget()->isEnabled());
+    QVERIFY(started_->window().menuBar()->isEnabled());
+    QCOMPARE(dialogs().messageTexts().size(), 1);
+    QCOMPARE(dialogs().shown().last().icon, MsgIcon::Critical);
+    QVERIFY(!ProcessGuard::isSet());
   }
 
   void importAllStopsAtTheFirstArchivedSubject() {
