@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -43,6 +44,7 @@ class QtDialogs : public Dialogs {
     QMessageBox box(ownerWindow(r.ownerless));
     box.setWindowTitle(r.caption);
     box.setText(r.text);
+    if (!r.details.isEmpty()) box.setDetailedText(r.details);
     switch (r.icon) {
       case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
       case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -89,7 +91,16 @@ class QtDialogs : public Dialogs {
     box.setFileMode(QFileDialog::AnyFile);
     box.setNameFilters(r.filters);
     box.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
-    box.selectFile(r.fileName);
+    // A proposed path is split into its folder and its name: the dialog would
+    // take a path in a folder that does not exist as a name relative to the
+    // folder it opened in.
+    const QFileInfo proposed(r.fileName);
+    if (proposed.isAbsolute()) {
+      box.setDirectory(proposed.absolutePath());
+      box.selectFile(proposed.fileName());
+    } else {
+      box.selectFile(r.fileName);
+    }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
     return box.selectedFiles().constFirst();
   }

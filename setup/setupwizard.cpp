@@ -50,7 +50,7 @@ void SetupWizard::moveTo(QWidget* from, QWidget* to) {
   from->hide();
 }
 
-void SetupWizard::openMakerWebSite() { shell().open(makerWebSite); }
+void SetupWizard::openMakerWebSite() { openOrTell(makerWebSite, QStringLiteral("the address")); }
 
 void SetupWizard::endProgram(int code) {
   if (ended_) return;

@@ -513,18 +513,22 @@ void TestWizard::endWindowMakesTheShortcutAndStarts_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<bool>("shortcut");
   QTest::addColumn<bool>("start");
-  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true;
-  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false;
-  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false;
-  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true;
-  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true;
+  QTest::addColumn<bool>("desktopStarts");
+  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true << true;
+  QTest::newRow("installed, the desktop cannot start it") << int(SetupOutcome::Installed) << true << true << false;
+  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false << true;
+  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false << true;
+  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true << true;
+  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true << true;
 }
 
 void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QFETCH(int, kind);
   QFETCH(bool, shortcut);
   QFETCH(bool, start);
+  QFETCH(bool, desktopStarts);
   SetupHarness h;
+  h.services.shell->result = desktopStarts;
   h.services.desktop->folder = h.dir.filePath(QStringLiteral("Desktop"));
   QDir().mkpath(h.services.desktop->folder);
   setupState().CBDPath = QStringLiteral("/media/me/RWP/MyCBD/");
@@ -542,6 +546,11 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QCOMPARE(QFileInfo::exists(link), offered && shortcut);
   QCOMPARE(h.services.shell->started,
            offered && start ? QStringList{"/media/me/RWP/MyCBD/Quarvo/Quarvo|/media/me/RWP/MyCBD/Quarvo"} : QStringList{});
+  // The program that could not be started is named, to be started by hand.
+  QCOMPARE(h.services.dialogs->messageTexts(),
+           desktopStarts ? QStringList{}
+                         : QStringList{"Quarvo could not be started:\n/media/me/RWP/MyCBD/Quarvo/Quarvo\nStart it by hand."});
+  if (!desktopStarts) QCOMPARE(h.services.dialogs->shown().last().caption, kTitle);
   QCOMPARE(h.quitCodes, QList<int>{0});
   QVERIFY(!end->isVisible());
 }

@@ -270,6 +270,14 @@ class ResultsTest : public QObject {
     QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.org/b"))});
     doubleClick(urls->viewport(), urls->visualItemRect(urls->item(0)).center());
     QCOMPARE(started_->services->shell->opened.last(), QUrl(QStringLiteral("https://example.org/a")));
+    // No browser: the address is shown, to be opened by hand.
+    started_->services->shell->result = false;
+    urls->setCurrentRow(1);
+    window().findChild<QAction*>(QStringLiteral("CmdGoUrlPopUp"))->trigger();
+    started_->services->shell->result = true;
+    QCOMPARE(started_->dialogs().messageTexts(),
+             QStringList{QStringLiteral("The desktop could not open the address:\nhttp://www.example.org/b\nOpen it by hand.")});
+    started_->dialogs().forgetShown();
     // Leaving the list clears its selection.
     window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window()));

@@ -479,15 +479,20 @@ class CataloguerTest : public QObject {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
     const QString invalid = QStringLiteral("Invalid input !");
+    // A value left empty is named, with how to give it.
     QTest::newRow("valid") << "" << "" << "";
-    QTest::newRow("no category") << "category" << "" << invalid;
-    QTest::newRow("blank author") << "author" << "  " << invalid;
-    QTest::newRow("no addressee") << "addressee" << "" << invalid;
-    QTest::newRow("no folder") << "folder" << "" << invalid;
-    QTest::newRow("no privacy") << "privacy" << "-1" << invalid;
+    QTest::newRow("no category") << "category" << "" << invalid + "\nNo category is chosen in \"Category :\": choose one, or add "
+                                                                  "one to the list with the \"...\" button beside it.";
+    QTest::newRow("blank author") << "author" << "  " << invalid + "\nNo author is chosen in \"Author :\": choose one, or add one "
+                                                                   "to the organizations with the \"...\" button beside it.";
+    QTest::newRow("no addressee") << "addressee" << ""
+                                  << invalid + "\nNo addressee is chosen in \"Intended to :\": choose one, or add one to the "
+                                               "organizations with the \"...\" button beside \"Author :\".";
+    QTest::newRow("no folder") << "folder" << "" << invalid + "\nNo folder is chosen: choose one in the folders on the left.";
+    QTest::newRow("no privacy") << "privacy" << "-1" << invalid + "\nNo privacy is chosen in \"Privacy :\": choose one.";
     QTest::newRow("year not a number") << "year" << "20a4" << invalid;
-    QTest::newRow("no year") << "year" << "" << invalid;
-    QTest::newRow("no method") << "method" << "-1" << invalid;
+    QTest::newRow("no year") << "year" << "" << invalid + "\nThe year is missing: type it in \"Year :\", with 4 digits.";
+    QTest::newRow("no method") << "method" << "-1" << invalid + "\nNo method is chosen in \"Method :\": choose one.";
     QTest::newRow("year 999") << "year" << "999" << "Year must be 04 digits !";
     QTest::newRow("year 1000") << "year" << "1000" << "";
     QTest::newRow("year 9999") << "year" << "9999" << "";
@@ -599,7 +604,10 @@ class CataloguerTest : public QObject {
       f.CmdAddSubjects->click();
       QVERIFY(!ProcessGuard::isSet());
     });
-    QCOMPARE(dialogs().messageTexts(), (QStringList{"Invalid input !", "Year must be 04 digits !"}));
+    QCOMPARE(dialogs().messageTexts(),
+             (QStringList{"Invalid input !\nNo category is chosen in \"Category :\": choose one, or add one to the list with the "
+                          "\"...\" button beside it.",
+                          "Year must be 04 digits !"}));
     QCOMPARE(subjects(), 0);
   }
 
