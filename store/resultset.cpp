@@ -277,7 +277,17 @@ void ResultSet::sortRows(const std::vector<SortKey>& keys) {
         case Null: v.rank = 0; break;
         case Integer: v.rank = 1; v.number = double(integer(int(r), keys[k].column)); break;
         case Real: v.rank = 1; v.number = real(int(r), keys[k].column); break;
-        case Text: v.rank = 2; v.text = text(int(r), keys[k].column); break;
+        case Text: {
+          v.rank = 2;
+          v.text = text(int(r), keys[k].column);
+          bool number = false;
+          const qlonglong n = keys[k].numberText ? v.text.toLongLong(&number, 10) : 0;
+          if (number) {
+            v.rank = 1;
+            v.number = double(n);
+          }
+          break;
+        }
         case Blob: v.rank = 3; v.text = text(int(r), keys[k].column); break;
       }
     }

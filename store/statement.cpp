@@ -287,7 +287,7 @@ void Statement::Next() { moveTo(current_ + 1); }
 void Statement::Prior() { moveTo(current_ - 1); }
 void Statement::SetRecNo(int recNo) { moveTo(recNo - 1); }
 
-void Statement::Sort(const QString& sortText) {
+void Statement::Sort(const QString& sortText, const QStringList& numberTextFields) {
   if (!active_) throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
   std::vector<ResultSet::SortKey> keys;
   for (const QString& part : sortText.split(u',', Qt::SkipEmptyParts)) {
@@ -299,7 +299,7 @@ void Statement::Sort(const QString& sortText) {
     const bool descending = direction == u"DESC";
     const int col = rows_.columnIndex(words[0]);
     if (col < 0) throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), words[0]));
-    keys.push_back({col, descending});
+    keys.push_back({col, descending, numberTextFields.contains(words[0], Qt::CaseInsensitive)});
   }
   if (keys.empty()) return;
   rows_.sortRows(keys);

@@ -181,6 +181,7 @@ class CopyEngineTest : public QObject {
     // The window after the run.
     QCOMPARE(form_->LabelTitle->text(), QStringLiteral("Quarvo Cataloguer"));
     QCOMPARE(form_->ProgressBarGlobal->maximum(), 1);
+    QCOMPARE(form_->ProgressBarGlobal->value(), 1);  // the run did it all
     QCOMPARE(form_->CmdClose->text(), QStringLiteral("Close"));
     QVERIFY(form_->CmdClose->isEnabled());
     QVERIFY(form_->CmdSave->isEnabled());
