@@ -125,6 +125,9 @@ class CataloguerTest : public QObject {
     f.ComboSecurite->setCurrentIndex(2);
     f.ComboBoxMethod->setCurrentIndex(int(method));
     f.setFolder(folder);
+    // Every entry becomes a subject: the user ticks them all.
+    f.CheckBoxSelectFolders->click();
+    f.CheckBoxSelectFiles->click();
   }
   static bool waitForTheRun() { return QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000); }
   bool addAndWait(TFormCatalogFolder& f) {
@@ -659,18 +662,21 @@ class CataloguerTest : public QObject {
     QVERIFY(started_->start());
     withForm([&](TFormCatalogFolder& f) {
       QCOMPARE(f.windowTitle(), QStringLiteral("Catalog subjects in user folder"));
+      // It opens in the user's home folder.
+      QCOMPARE(f.folder(), QDir::homePath());
       f.setFolder(source_);
       QCOMPARE(f.folder(), source_);
-      auto sorted = [](QStringList l) {
-        l.sort();
-        return l;
-      };
-      QCOMPARE(sorted(texts(f.ListeDossiers)), (QStringList{".hidden folder", "Taxes 2014"}));
-      QCOMPARE(sorted(texts(f.ListeFichiers)), (QStringList{".hidden file", "link to taxes", "report.pdf"}));
+      // In the catalogue's order, none ticked.
+      QCOMPARE(texts(f.ListeDossiers), (QStringList{".hidden folder", "Taxes 2014"}));
+      QCOMPARE(texts(f.ListeFichiers), (QStringList{".hidden file", "link to taxes", "report.pdf"}));
+      QCOMPARE(texts(f.ListeDossiers, true), QStringList());
+      QCOMPARE(texts(f.ListeFichiers, true), QStringList());
+      QVERIFY(!f.CheckBoxSelectFolders->isChecked());
+      QVERIFY(!f.CheckBoxSelectFiles->isChecked());
+      f.CheckBoxSelectFolders->click();
+      f.CheckBoxSelectFiles->click();
       QCOMPARE(texts(f.ListeDossiers, true).size(), 2);
       QCOMPARE(texts(f.ListeFichiers, true).size(), 3);
-      QVERIFY(f.CheckBoxSelectFolders->isChecked());
-      QVERIFY(f.CheckBoxSelectFiles->isChecked());
       f.CheckBoxSelectFolders->click();
       QCOMPARE(texts(f.ListeDossiers, true), QStringList());
       QCOMPARE(texts(f.ListeFichiers, true).size(), 3);
@@ -678,10 +684,11 @@ class CataloguerTest : public QObject {
       f.CheckBoxSelectFiles->click();
       QCOMPARE(texts(f.ListeFichiers, true).size(), 3);
       QCOMPARE(f.input().folderNames, QStringList());
-      // A change of folder fills the lists again, all ticked.
+      // A change of folder fills the lists again, none ticked.
       f.setFolder(source_ + QStringLiteral("/Taxes 2014"));
-      QCOMPARE(texts(f.ListeDossiers, true), QStringList{"Sub"});
-      QVERIFY(f.CheckBoxSelectFolders->isChecked());
+      QCOMPARE(texts(f.ListeDossiers), QStringList{"Sub"});
+      QCOMPARE(texts(f.ListeDossiers, true), QStringList());
+      QVERIFY(!f.CheckBoxSelectFolders->isChecked());
       // The fixed items.
       QCOMPARE(f.ComboSecurite->count(), 3);
       QCOMPARE(f.ComboSecurite->itemText(0), QStringLiteral("1 : Private"));
@@ -738,8 +745,23 @@ class CataloguerTest : public QObject {
       QCOMPARE(reached, (QStringList{"ViewCategories", "ViewOrganizations", "ViewBoxes"}));
       QCOMPARE(opened, (QStringList{"TFormCategory", "TFormOrganismes", "TFormConteneurs"}));
     });
-    // Closed: back on the drive that holds the program.
-    QCOMPARE(form().folder(), drivePart(started_->catalogue->folder(), mountTable()));
+    // Closed: back in the home folder.
+    QCOMPARE(form().folder(), QDir::homePath());
+  }
+
+  // The entries as a person reads them: letter case aside, accented letters
+  // beside their base letter.
+  void entriesAreListedInTheCataloguesOrder() {
+    const QString folder = started_->catalogue->makeFolder(QStringLiteral("mixed"));
+    for (const char* name : {"zeta", "Alpha", "\u00e9mile", "beta", "Echo"}) makeFolder(folder + u'/' + QString::fromUtf8(name));
+    for (const char* name : {"b.txt", "\u00c9t\u00e9.txt", "abc.txt", "Zebra.txt", "ecole.txt"})
+      writeFile(folder + u'/' + QString::fromUtf8(name), "x");
+    QVERIFY(started_->start());
+    withForm([&](TFormCatalogFolder& f) {
+      f.setFolder(folder);
+      QCOMPARE(texts(f.ListeDossiers), (QStringList{"Alpha", "beta", "Echo", "\u00e9mile", "zeta"}));
+      QCOMPARE(texts(f.ListeFichiers), (QStringList{"abc.txt", "b.txt", "ecole.txt", "\u00c9t\u00e9.txt", "Zebra.txt"}));
+    });
   }
 
   void drivesAreMountPoints() {
