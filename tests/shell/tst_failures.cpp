@@ -184,7 +184,8 @@ class FailuresTest : public QObject {
     else
       QVERIFY(QFile::setPermissions(catalogue_->file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QvoApp app;
-    expectCleanStartupFailure(app, reason.arg(catalogue_->file(), catalogue_->folder()));
+    expectCleanStartupFailure(app, QString(reason).replace(QLatin1String("%1"), catalogue_->file())
+                                       .replace(QLatin1String("%2"), catalogue_->folder()));
     QCOMPARE(dialogs().shown().last().details, QStringLiteral("The catalogue cannot be written: %1").arg(catalogue_->file()));
     QCOMPARE(fileBytes(catalogue_->file()), before);
   }
