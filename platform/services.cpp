@@ -57,16 +57,16 @@ QString cannotOpenText(const QUrl& url, const QString& what) {
   return QStringLiteral("The desktop could not open %1:\n%2\nOpen it by hand.").arg(what, target);
 }
 
-bool openOrTell(const QUrl& url, const QString& what) {
+bool openOrTell(const QUrl& url, const QString& what, const QString& caption) {
   if (shell().open(url)) return true;
-  ShowMessage(cannotOpenText(url, what), applicationTitle(), MsgIcon::Warning);
+  ShowMessage(cannotOpenText(url, what), caption.isEmpty() ? applicationTitle() : caption, MsgIcon::Warning);
   return false;
 }
 
-bool startOrTell(const QString& program, const QString& workingFolder) {
+bool startOrTell(const QString& program, const QString& workingFolder, const QString& caption) {
   if (shell().start(program, workingFolder)) return true;
   ShowMessage(QStringLiteral("%1 could not be started:\n%2\nStart it by hand.").arg(QFileInfo(program).fileName(), program),
-              applicationTitle(), MsgIcon::Warning);
+              caption.isEmpty() ? applicationTitle() : caption, MsgIcon::Warning);
   return false;
 }
 

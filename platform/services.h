@@ -63,11 +63,12 @@ QString programFolder();
 // When the desktop has none (or refuses), says so in a warning box naming what
 // could not be opened (what: "the folder", "the file", "the address", "the
 // user manual") and its path or address, so that the user can open it by
-// hand. False when it could not be opened.
-bool openOrTell(const QUrl& url, const QString& what);
+// hand. The box's caption is the application title unless one is given.
+// False when it could not be opened.
+bool openOrTell(const QUrl& url, const QString& what, const QString& caption = QString());
 // Starts a program as Shell::start does; when it cannot be started, says so
 // in a warning box naming the program file. False when it was not started.
-bool startOrTell(const QString& program, const QString& workingFolder);
+bool startOrTell(const QString& program, const QString& workingFolder, const QString& caption = QString());
 // The text of the box above: "The desktop could not open <what>:\n<path or
 // address>\nOpen it by hand."
 QString cannotOpenText(const QUrl& url, const QString& what);

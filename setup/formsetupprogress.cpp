@@ -107,7 +107,7 @@ void TFormSetupEnd::closeEvent(QCloseEvent* event) {
     const QString program = QString::fromUtf16(kProgramName);
     const QString exe = s.CBDPath + program + u'/' + program;
     CreateDesktopShortcut(exe, shortcutName(s.CBDPath), CheckBoxCreateShortCut->isChecked());
-    if (CheckBoxStartSoftware->isChecked()) startOrTell(exe, s.CBDPath + program);
+    if (CheckBoxStartSoftware->isChecked()) startOrTell(exe, s.CBDPath + program, applicationTitle());
   }
   wizard_->endProgram(0);
 }

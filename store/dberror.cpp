@@ -59,8 +59,10 @@ QString DbError::causeText() const {
 QString DbError::userText() const {
   const int primary = code_ & 0xff;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return causeText();
-  const QString what = writing_ ? QStringLiteral("Quarvo could not save the change in its catalogue.")
-                                : QStringLiteral("Quarvo could not read its catalogue.");
+  // A failure Quarvo found itself does not say whether it was reading.
+  const QString what = code_ == 0 ? QStringLiteral("Quarvo could not use its catalogue.")
+                       : writing_ ? QStringLiteral("Quarvo could not save the change in its catalogue.")
+                                  : QStringLiteral("Quarvo could not read its catalogue.");
   return what + u'\n' + causeText();
 }
 

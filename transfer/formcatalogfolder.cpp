@@ -335,7 +335,13 @@ void TFormCatalogFolder::setDrive(const QString& drive) {
   setFolder(drive_);
 }
 
-void TFormCatalogFolder::resetToHomeFolder() { setFolder(QDir::homePath()); }
+void TFormCatalogFolder::resetToHomeFolder() {
+  const QFileInfo home(QDir::homePath());
+  if (home.isDir() && home.isReadable())
+    setFolder(home.absoluteFilePath());
+  else
+    setDrive(qvo::drivePart(qvo::programFolder(), qvo::mountTable()));  // no home to show: the program's drive
+}
 
 void TFormCatalogFolder::setFolder(const QString& path) {
   const QString chosen = QDir::cleanPath(path);

@@ -366,7 +366,7 @@ class FailuresTest : public QObject {
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&target, &event);
     QCOMPARE(dialogs().messageTexts(),
-             QStringList{QStringLiteral("Quarvo could not read its catalogue.\n"
+             QStringList{QStringLiteral("Quarvo could not use its catalogue.\n"
                                         "The details of this message say what the catalogue reported.")});
     QCOMPARE(dialogs().shown().first().details, QStringLiteral("handler: disk I/O error"));
     QCOMPARE(dialogs().shown().first().caption, QStringLiteral("Quarvo"));

@@ -290,9 +290,12 @@ class UpkeepTest : public QObject {
     started_->app->connectionSettings.dataSource = QStringLiteral("Moved_away.quarvo");
     dialogs().answerMessage(Yes);
     BackupDatabase();
+    const QString moved = started_->catalogue->folder() + QStringLiteral("/Moved_away.quarvo");
     QCOMPARE(dialogs().messageTexts(), (QStringList{"This will disconnect Quarvo and resume it after DB Backup ! Proceed ?",
                                                     "Failed to Backup Quarvo DataBase !",
-                                                    "Failed to get data from Quarvo DataBase !"}));
+                                                    "Failed to get data from Quarvo DataBase !\nThe catalogue file is missing (" +
+                                                        moved + "): put it back beside the program, or go back to a backup."}));
+    QCOMPARE(started_->app->exitCode(), 1);
     QCOMPARE(dialogs().shown().at(1).caption, QStringLiteral("Quarvo - DB Backup"));
     QCOMPARE(dialogs().shown().at(1).icon, MsgIcon::Critical);
     QCOMPARE(dialogs().shown().at(2).caption, QStringLiteral("Quarvo - DataBase Error"));

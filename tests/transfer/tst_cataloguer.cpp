@@ -159,11 +159,17 @@ class CataloguerTest : public QObject {
     });
   }
 
+ private:
+  QByteArray savedHome_;
+
  private slots:
   void initTestCase() { QVERIFY(dropRootPrivileges()); }
 
   void init() {
     started_ = std::make_unique<StartedApp>();
+    // The window opens in the user's home folder: one the test user can read.
+    savedHome_ = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(started_->catalogue->makeFolder(QStringLiteral("home"))));
     source_ = started_->catalogue->makeFolder(QStringLiteral("user folder"));
     writeFile(source_ + QStringLiteral("/Taxes 2014/a.pdf"), "a");
     writeFile(source_ + QStringLiteral("/Taxes 2014/Sub/b.txt"), "bb");
@@ -172,6 +178,7 @@ class CataloguerTest : public QObject {
     steps_.clear();
   }
   void cleanup() {
+    qputenv("HOME", savedHome_);
     QVERIFY(waitForTheRun());
     if (started_->app) {
       closeCopyWindow();
@@ -402,7 +409,9 @@ class CataloguerTest : public QObject {
     // The progress window closed, then the catalogue's own message.
     QCOMPARE(dialogs().shown().size(), 2);  // the window, then the box
     const Shown box = dialogs().shown().last();
-    QVERIFY2(box.text.contains(QStringLiteral("refused by the test")), qPrintable(box.text));
+    QCOMPARE(box.text, QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                                      "The catalogue refused it: a value is already there, is missing, or is still in use."));
+    QVERIFY2(box.details.contains(QStringLiteral("refused by the test")), qPrintable(box.details));
     QCOMPARE(box.caption, QStringLiteral("Quarvo"));
     QCOMPARE(box.icon, MsgIcon::Critical);
     QVERIFY(!progress().isVisible());

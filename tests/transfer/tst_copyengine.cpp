@@ -322,7 +322,9 @@ class CopyEngineTest : public QObject {
     for (const QString& p : absent) QVERIFY2(!target.contains(p.toUtf8()), qPrintable(p));
     for (auto it = targetBefore.begin(); it != targetBefore.end(); ++it) QCOMPARE(target.value(it.key()), it.value());
     if (fault == Fault::FailingStep) {
-      QCOMPARE(services_->dialogs->messageTexts(), QStringList{"the window failed to draw"});
+      QCOMPARE(services_->dialogs->messageTexts(),
+               QStringList{"Quarvo could not use its catalogue.\nThe details of this message say what the catalogue reported."});
+      QCOMPARE(services_->dialogs->shown().constFirst().details, QStringLiteral("the window failed to draw"));
       QCOMPARE(services_->dialogs->shown().constFirst().icon, MsgIcon::Critical);
     } else {
       QVERIFY(services_->dialogs->shown().isEmpty());

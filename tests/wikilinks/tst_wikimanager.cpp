@@ -292,7 +292,10 @@ class WikiManagerTest : public QObject {
     dialogs().answerInput(QStringLiteral("Roses"));
     QTest::mouseClick(form_->BtnRenameWiki, Qt::LeftButton);
     QCOMPARE(dialogs().messageTexts().size(), 1);
-    QVERIFY(dialogs().messageTexts().first().contains(QStringLiteral("keep the old name")));
+    QCOMPARE(dialogs().messageTexts().first(),
+             QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                            "The catalogue refused it: a value is already there, is missing, or is still in use."));
+    QVERIFY(dialogs().shown().last().details.contains(QStringLiteral("keep the old name")));
     QCOMPARE(treePicture(host_->wikisDir()), before);
     QCOMPARE(column(QStringLiteral("select wiki_name from wikis")), QStringList{"Garden"});
   }
