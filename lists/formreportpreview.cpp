@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 
@@ -41,8 +40,7 @@ TFormReportPreview::TFormReportPreview(const qvo::TaskReportDocument& document, 
 QPrintPreviewWidget* TFormReportPreview::previewWidget() const { return findChild<QPrintPreviewWidget*>(); }
 
 void TFormReportPreview::CmdExportPdfClick() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
+  const QString folder = qvo::documentsFolder();
   const QString name = windowTitle().remove(QStringLiteral("Quarvo - ")).replace(u' ', u'_');
   qvo::SaveFileRequest request;
   request.caption = QStringLiteral("Quarvo - Export to PDF");

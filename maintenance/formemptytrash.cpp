@@ -1,6 +1,7 @@
 #include "maintenance/formemptytrash.h"
 
 #include "maintenance/trash.h"
+#include "platform/dialogs.h"
 #include "platform/uncaught.h"
 #include "platform/workerprocess.h"
 #include "store/config.h"
@@ -72,7 +73,10 @@ void TFormEmptyTrash::begin() {
   bool archiveAffected = false, commonAffected = false;
   for (const qvo::TrashFolder& f : folders) (f.archived ? archiveAffected : commonAffected) = true;
   JvProgressBar_File->setRange(0, int(folders.size()));
-  if (folders.empty()) return;
+  if (folders.empty()) {
+    qvo::ShowMessage(qvo::trashAlreadyEmptyText());
+    return;
+  }
   // A base that is missing or read-only: its warning, and nothing deleted.
   // Each base is checked, so that the user learns of both at once.
   bool ready = true;
@@ -103,6 +107,8 @@ void TFormEmptyTrash::begin() {
     LastEmptied = run->Emptied;
     LastKept = run->Kept;
     LastFingerprintRenewed = run->FingerprintRenewed;
+    // What was emptied, also after a cancel or a folder that could not be deleted.
+    if (!run->Emptied.isEmpty()) qvo::ShowMessage(qvo::emptiedTrashText(run->Emptied.size(), run->FreedBytes));
     finish();
   });
   // Refused (another process runs): the window closes at once.

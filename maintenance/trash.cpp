@@ -102,6 +102,13 @@ QString keptFolderText(const QStringList& folders) {
          folders.join(u'\n');
 }
 
+QString emptiedTrashText(qint64 folders, qint64 bytes) {
+  const QString count = formatCount(folders) + (folders == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders"));
+  return QStringLiteral("The trash was emptied: %1, %2 bytes freed.").arg(count, formatCount(bytes));
+}
+
+QString trashAlreadyEmptyText() { return QStringLiteral("The trash is already empty: there is nothing to delete."); }
+
 QString fingerprintMismatchText() {
   return QStringLiteral("The Archive Base does not match its fingerprint, the fingerprint is not renewed !");
 }
@@ -192,6 +199,9 @@ void TEmptyTrash::Execute() {
       struct stat st;
       // A folder already gone is as good as deleted.
       const bool gone = ::lstat(path.constData(), &st) != 0 && errno == ENOENT;
+      // Measured first: what the user is told was freed.
+      qvo::TreeCount size;
+      if (!gone) qvo::countTree(path, size);
       if (!gone && !qvo::removeTree(path)) {
         Failed = f.folder;
         Message = QStringLiteral("Unable to delete ") + f.folder;
@@ -204,6 +214,7 @@ void TEmptyTrash::Execute() {
         if (!content.isEmpty()) (void)qvo::makeFolder(QFile::encodeName(content));
       }
       Emptied << f.folder;
+      FreedBytes += size.bytes;
     }
     ++done;
     const QString shown = f.folder;

@@ -49,6 +49,12 @@ std::vector<TrashFolder> CollectTrashFolders(TDataModule1& data);
 
 // The message naming the folders kept because subjects in use share them.
 QString keptFolderText(const QStringList& folders);
+
+// What an emptying did: "The trash was emptied: 1 folder, 1,250 bytes freed."
+// (the count and the size with the user's thousands separator).
+QString emptiedTrashText(qint64 folders, qint64 bytes);
+// Said when there was nothing in the trash to delete.
+QString trashAlreadyEmptyText();
 // The warning of a run whose archive did not match its fingerprint.
 QString fingerprintMismatchText();
 // The empty-trash window's line while the archive is counted before the run.
@@ -100,6 +106,7 @@ class TEmptyTrash : public qvo::Worker {
 
   // What the run did, once ended.
   QStringList Emptied;
+  qint64 FreedBytes = 0;  // the size of the files deleted
   QStringList Kept;
   QString Failed;  // the folder that could not be deleted
   bool FingerprintMatched = false;

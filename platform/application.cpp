@@ -1,6 +1,10 @@
 #include "platform/application.h"
 
+#include "platform/qtservices.h"
 #include "platform/uncaught.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace qvo {
 
@@ -10,7 +14,14 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   // Commands catch their own failures (see command()); what reaches here came
   // from some other handler.
   try {
-    return QApplication::notify(receiver, event);
+    // Every window and box the program shows is wide enough for its caption
+    // (once the window has laid itself out for showing).
+    QPointer<QWidget> shown;
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) shown = static_cast<QWidget*>(receiver);
+    const bool handled = QApplication::notify(receiver, event);
+    if (shown && shown->isWindow() && (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog))
+      widenForCaption(*shown);
+    return handled;
   } catch (...) {
     reportUncaught(std::current_exception());
     return false;

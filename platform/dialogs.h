@@ -31,6 +31,7 @@ struct MessageRequest {
   int buttons = Ok;                // a set of MsgButton values
   MsgButton defaultButton = Ok;
   bool ownerless = false;          // shown with no owner window (start-up messages)
+  QString details = QString();     // technical text behind a "Show Details..." button
 };
 
 struct InputRequest {

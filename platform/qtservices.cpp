@@ -7,15 +7,23 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 namespace qvo {
 
 namespace {
+
+constexpr std::pair<MsgButton, QMessageBox::StandardButton> kButtons[] = {
+    {Ok, QMessageBox::Ok},   {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},     {No, QMessageBox::No},
+    {Abort, QMessageBox::Abort}, {Retry, QMessageBox::Retry}, {Ignore, QMessageBox::Ignore}};
 
 QWidget* ownerWindow(bool ownerless) {
   if (ownerless) return nullptr;
@@ -26,13 +34,60 @@ QWidget* ownerWindow(bool ownerless) {
 
 }  // namespace
 
+int captionWidth(const QWidget& window) {
+  // The title bar's font is the window manager's; the application's, a little
+  // bolder, is as near as the program can tell.
+  QFont font = window.font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 160;
+}
+
 // A small box is widened so that its title bar shows the whole caption
 // (with room for the title bar's own buttons).
 void fitCaption(QWidget& box) {
   box.ensurePolished();
-  const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+  const int wanted = captionWidth(box);
   const QSize hint = box.sizeHint();
   if (hint.width() < wanted) box.resize(wanted, hint.height());
+}
+
+void widenForCaption(QWidget& window) {
+  if (window.windowTitle().isEmpty()) return;
+  const int wanted = captionWidth(window);
+  if (window.width() >= wanted) return;
+  const bool fixedWidth = window.minimumWidth() == window.maximumWidth();
+  if (window.maximumWidth() < wanted) window.setMaximumWidth(wanted);
+  if (fixedWidth) window.setMinimumWidth(wanted);
+  window.resize(wanted, window.height());
+}
+
+void prepareMessageBox(QMessageBox& box, const MessageRequest& r) {
+  box.setWindowTitle(r.caption);
+  box.setText(r.text);
+  if (!r.details.isEmpty()) box.setDetailedText(r.details);
+  switch (r.icon) {
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  QMessageBox::StandardButtons buttons;
+  for (auto [ours, qt] : kButtons)
+    if (r.buttons & ours) buttons |= qt;
+  box.setStandardButtons(buttons);
+  for (auto [ours, qt] : kButtons)
+    if (r.defaultButton == ours) box.setDefaultButton(qt);
+  // A message box sets its own fixed size from its layout when it shows: a
+  // row as wide as the caption needs makes the layout, and so the box, wide
+  // enough.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    box.ensurePolished();
+    const QMargins margins = grid->contentsMargins();
+    const int wanted = captionWidth(box) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
 }
 
 namespace {
@@ -41,27 +96,9 @@ class QtDialogs : public Dialogs {
  public:
   MsgButton message(const MessageRequest& r) override {
     QMessageBox box(ownerWindow(r.ownerless));
-    box.setWindowTitle(r.caption);
-    box.setText(r.text);
-    switch (r.icon) {
-      case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-      case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-      case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-      case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-      case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    const std::pair<MsgButton, QMessageBox::StandardButton> map[] = {
-        {Ok, QMessageBox::Ok},       {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes},
-        {No, QMessageBox::No},       {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry},
-        {Ignore, QMessageBox::Ignore}};
-    QMessageBox::StandardButtons buttons;
-    for (auto [ours, qt] : map)
-      if (r.buttons & ours) buttons |= qt;
-    box.setStandardButtons(buttons);
-    for (auto [ours, qt] : map)
-      if (r.defaultButton == ours) box.setDefaultButton(qt);
+    prepareMessageBox(box, r);
     const int answer = box.exec();
-    for (auto [ours, qt] : map)
+    for (auto [ours, qt] : kButtons)
       if (answer == qt) return ours;
     return (r.buttons & Cancel) ? Cancel : (r.buttons & No) ? No : Ok;
   }
@@ -89,7 +126,16 @@ class QtDialogs : public Dialogs {
     box.setFileMode(QFileDialog::AnyFile);
     box.setNameFilters(r.filters);
     box.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
-    box.selectFile(r.fileName);
+    // A proposed path is split into its folder and its name: the dialog would
+    // take a path in a folder that does not exist as a name relative to the
+    // folder it opened in.
+    const QFileInfo proposed(r.fileName);
+    if (proposed.isAbsolute()) {
+      box.setDirectory(proposed.absolutePath());
+      box.selectFile(proposed.fileName());
+    } else {
+      box.selectFile(r.fileName);
+    }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
     return box.selectedFiles().constFirst();
   }

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace qvo {
 
@@ -53,6 +55,30 @@ QString unescapeMountField(const QByteArray& raw) {
 
 bool Shell::start(const QString& program, const QString& workingFolder) {
   return QProcess::startDetached(program, {}, workingFolder);
+}
+
+QString cannotOpenText(const QUrl& url, const QString& what) {
+  const QString target = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+  return QStringLiteral("The desktop could not open %1:\n%2\nOpen it by hand.").arg(what, target);
+}
+
+bool openOrTell(const QUrl& url, const QString& what, const QString& caption) {
+  if (shell().open(url)) return true;
+  ShowMessage(cannotOpenText(url, what), caption.isEmpty() ? applicationTitle() : caption, MsgIcon::Warning);
+  return false;
+}
+
+bool startOrTell(const QString& program, const QString& workingFolder, const QString& caption) {
+  if (shell().start(program, workingFolder)) return true;
+  ShowMessage(QStringLiteral("%1 could not be started:\n%2\nStart it by hand.").arg(QFileInfo(program).fileName(), program),
+              caption.isEmpty() ? applicationTitle() : caption, MsgIcon::Warning);
+  return false;
+}
+
+QString documentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return QDir(documents).absolutePath();
+  return QDir::homePath();
 }
 
 Services& services() {

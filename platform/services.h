@@ -65,6 +65,24 @@ const MountTable& mountTable();
 Desktop& desktop();
 QString programFolder();
 
+// Opens a file, a folder or an address with the desktop's program for it.
+// When the desktop has none (or refuses), says so in a warning box naming what
+// could not be opened (what: "the folder", "the file", "the address", "the
+// user manual") and its path or address, so that the user can open it by
+// hand. The box's caption is the application title unless one is given.
+// False when it could not be opened.
+bool openOrTell(const QUrl& url, const QString& what, const QString& caption = QString());
+// Starts a program as Shell::start does; when it cannot be started, says so
+// in a warning box naming the program file. False when it was not started.
+bool startOrTell(const QString& program, const QString& workingFolder, const QString& caption = QString());
+// The text of the box above: "The desktop could not open <what>:\n<path or
+// address>\nOpen it by hand."
+QString cannotOpenText(const QUrl& url, const QString& what);
+
+// Where a file the user exports is proposed: the user's documents folder when
+// it exists, else the home folder; absolute, without a trailing "/".
+QString documentsFolder();
+
 // The file beside the program naming the extra drives.
 inline constexpr char kExtraDrivesFileName[] = "Quarvo.drives";
 

@@ -13,12 +13,27 @@
 
 namespace qvo {
 
+// A failure that can say in the user's words what failed, why, and what to do.
+// Its own message (what() as UTF-8: a statement's name and the database's
+// text) is for the box's details and the log, never for the box's text.
+class ExplainedFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  virtual QString userText() const = 0;
+};
+
 // The text of a failure: the database's or the system's own message.
 QString exceptionText(std::exception_ptr failure);
 
+// What the user is shown of a failure: the failure's own words for an
+// explained failure, else its message.
+QString userText(std::exception_ptr failure);
+
 // Undoes what the failure left half-written (the hook set by the program: the
-// catalogue's open transaction is rolled back), then shows the error box:
-// the message, caption "Quarvo", error icon. Never throws. GUI thread only.
+// catalogue's open transaction is rolled back), writes the failure's own
+// message to the log, then shows the error box: the user's text, caption
+// "Quarvo", error icon, and for an explained failure its own message in the
+// details. Never throws. GUI thread only.
 void reportUncaught(std::exception_ptr failure) noexcept;
 
 // The clean-up reportUncaught runs first; the program sets it once connected.

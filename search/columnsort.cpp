@@ -7,6 +7,8 @@ QString ResultsSortText(const QString& field, bool descending) {
   return field + direction;
 }
 
+QStringList ResultsNumberTextFields() { return {QStringLiteral("folio")}; }
+
 QString ColumnSort::Click(const QString& field) {
   if (field == field_) {
     descending_ = !descending_;

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The sort text of a results column ("volume ASC,num_ordre ASC" for the
 // subject code, else the field followed by " ASC" or " DESC").
 QString ResultsSortText(const QString& field, bool descending);
+
+// The results columns whose texts are mostly whole numbers ("folio"): they
+// sort as numbers (2 before 11), the other texts after them.
+QStringList ResultsNumberTextFields();
 
 // The grid's sorted column and its marker. A click on another column sorts it
 // ascending; a click on the sorted column turns the marker round. Each search

@@ -109,7 +109,7 @@ void TFormSetupEnd::closeEvent(QCloseEvent* event) {
     const QString exe = s.CBDPath + program + u'/' + program;
     for (const QString& text : InstallLaunchers(exe, shortcutName(s.CBDPath), CheckBoxCreateShortCut->isChecked()))
       SetupMessage(text);
-    if (CheckBoxStartSoftware->isChecked()) shell().start(exe, s.CBDPath + program);
+    if (CheckBoxStartSoftware->isChecked()) startOrTell(exe, s.CBDPath + program, applicationTitle());
   }
   wizard_->endProgram(0);
 }

@@ -7,6 +7,7 @@
 #include "setup/formsetupprogress.h"
 #include "setup/formstart.h"
 #include "setup/formvolumesummary.h"
+#include "setup/setupstate.h"
 #include "setupsettings.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ void SetupWizard::moveTo(QWidget* from, QWidget* to) {
   from->hide();
 }
 
-void SetupWizard::openMakerWebSite() { shell().open(makerWebSite); }
+void SetupWizard::openMakerWebSite() { openOrTell(makerWebSite, QStringLiteral("the address"), applicationTitle()); }
 
 void SetupWizard::endProgram(int code) {
   if (ended_) return;

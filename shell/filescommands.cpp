@@ -121,7 +121,7 @@ void FilesOpen() {
     files->showFolder(path);
     return;
   }
-  qvo::shell().open(QUrl::fromLocalFile(path));
+  qvo::openOrTell(QUrl::fromLocalFile(path), QFileInfo(path).isDir() ? QStringLiteral("the folder") : QStringLiteral("the file"));
 }
 
 void FilesParent() {

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   qvo::installSystemServices();
 
   QvoApp app;
-  if (!app.start()) return 0;
+  // A catalogue that cannot be used ends the program with a non-zero code.
+  if (!app.start()) return app.exitCode();
   app.FormMain->show();
   return application.exec();
 }

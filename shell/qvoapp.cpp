@@ -31,6 +31,7 @@
 #include "subjects/formnouveau.h"
 #include "subjects/formsubjecttexts.h"
 #include "subjects/formvalidatesubject.h"
+#include "store/cataloguecheck.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
 #include "transfer/formcatalogfolder.h"
@@ -77,6 +78,7 @@ QvoApp::QvoApp() {
 }
 
 QvoApp::~QvoApp() {
+  if (check_) check_->wait();
   delete TrayIcon;
   delete FormCopieProgress;
   delete FormProgressCataloguage;
@@ -254,12 +256,36 @@ bool QvoApp::DataModuleCreate() {
   // A catalogue that becomes unreadable past its schema (a damaged page, a
   // missing configuration row) fails the same way, wherever start-up meets it.
   try {
-    return startupSteps();
+    if (!startupSteps()) return false;
   } catch (const qvo::DbError& e) {
     failStartup(e);
     return false;
   }
+  startCatalogueCheck();
+  return true;
 }
+
+void QvoApp::startCatalogueCheck() {
+  check_ = std::make_unique<qvo::CatalogueCheck>();
+  check_->file = DataModule->ADOConnection1.fileName();
+  const QString backupFolder = QvoConfig ? QvoConfig->backupPath : QString();
+  connect(check_.get(), &QThread::finished, this, [this, backupFolder] {
+    checkTold_ = true;
+    if (!check_ || !check_->damaged()) return;
+    qWarning().noquote() << "Quarvo: the catalogue is damaged:" << check_->report();
+    qvo::MessageRequest box{qvo::damagedCatalogueText(check_->file, backupFolder),
+                            QStringLiteral("Quarvo - DataBase Error"),
+                            MsgIcon::Critical,
+                            qvo::Ok,
+                            qvo::Ok,
+                            false,
+                            check_->report()};
+    qvo::dialogs().message(box);
+  });
+  check_->start(QThread::LowPriority);
+}
+
+bool QvoApp::catalogueCheckRunning() const { return check_ && !checkTold_; }
 
 bool QvoApp::startupSteps() {
   // 9. The start-up password, when one is set.
@@ -299,12 +325,24 @@ bool QvoApp::startupSteps() {
   return true;
 }
 
-void QvoApp::failStartup(const qvo::DbError& e) {
-  // The user sees the one message; the reason goes to the log.
+void QvoApp::reportCatalogueLost(const qvo::DbError& e) {
+  // The user reads the reason in words they can act on; the database's own
+  // message goes to the log and the box's details.
   qWarning().noquote() << "Quarvo: the catalogue cannot be used:" << e.message();
+  exitCode_ = 1;
   if (DataModule) DataModule->Disconnect();
-  qvo::ShowMessage(QStringLiteral("Failed to get data from Quarvo DataBase !"), QStringLiteral("Quarvo - DataBase Error"),
-                   MsgIcon::Critical, true);
+  qvo::MessageRequest box{QStringLiteral("Failed to get data from Quarvo DataBase !\n") + e.causeText(),
+                          QStringLiteral("Quarvo - DataBase Error"),
+                          MsgIcon::Critical,
+                          qvo::Ok,
+                          qvo::Ok,
+                          true,
+                          e.message()};
+  qvo::dialogs().message(box);
+}
+
+void QvoApp::failStartup(const qvo::DbError& e) {
+  reportCatalogueLost(e);
   abortStartup();
 }
 
@@ -362,7 +400,7 @@ void QvoApp::abortStartup() {
 
 void QvoApp::requestTerminate() {
   terminateRequested_ = true;
-  QCoreApplication::exit(0);
+  QCoreApplication::exit(exitCode_);
 }
 
 void QvoApp::CmdQuitMenuClick() {

@@ -48,6 +48,7 @@ class TSearcher;
 class TShortCutsForm;
 struct TSearchHistory;
 namespace qvo {
+class CatalogueCheck;
 class DbError;
 }
 
@@ -65,6 +66,9 @@ class QvoApp : public QObject {
   // The start-up sequence that runs when the data module is created. False
   // when it took the abort path or the database could not be opened.
   bool DataModuleCreate();
+  // True from the start of the catalogue's check after start-up until its
+  // outcome was told.
+  bool catalogueCheckRunning() const;
 
   // The quit command: close the database and end the program, no question;
   // refused with a message while a process runs.
@@ -77,6 +81,13 @@ class QvoApp : public QObject {
   bool inTray() const;
 
   bool terminateRequested() const { return terminateRequested_; }
+  // What the program ends with: 0, or 1 once the catalogue could not be used.
+  int exitCode() const { return exitCode_; }
+  // The catalogue cannot be used (at start-up, or when it does not open again):
+  // logs the database's message and shows "Failed to get data from Quarvo
+  // DataBase !" with the reason below it, in an ownerless error box; the
+  // program will end with exit code 1.
+  void reportCatalogueLost(const qvo::DbError& e);
   // The session manager asks to end the session (logout, shutdown). False
   // when the program refuses (a process runs): the session should not end.
   bool SessionEnding();
@@ -135,10 +146,15 @@ class QvoApp : public QObject {
   bool firstVolume();
   void abortStartup();
   void requestTerminate();
+  void startCatalogueCheck();
 
   bool terminateRequested_ = false;
+  int exitCode_ = 0;
   QTimer* shutdownReset_ = nullptr;
   std::unique_ptr<TQvoConfig> config_;
   std::unique_ptr<TSearcher> searcher_;
   std::unique_ptr<TSearchHistory> history_;
+  // The quick check run after start-up; waited for when the program ends.
+  std::unique_ptr<qvo::CatalogueCheck> check_;
+  bool checkTold_ = false;
 };

@@ -49,7 +49,7 @@ void TResultsGrid::sortByColumn(int column) {
     horizontalHeader()->setSortIndicatorShown(!sort_.field().isEmpty());
     return;
   }
-  results.Sort(sort_.Click(columnsModel()->columns()[column].field));
+  results.Sort(sort_.Click(columnsModel()->columns()[column].field), ResultsNumberTextFields());
   horizontalHeader()->setSortIndicator(column, sort_.descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
   horizontalHeader()->setSortIndicatorShown(true);
 }
@@ -70,6 +70,9 @@ TResultsPanel::TResultsPanel(TDataModule1& data, QWidget* parent) : QWidget(pare
   auto* labels = new QFormLayout;
   labels->setContentsMargins(4, 2, 4, 2);
   labels->setVerticalSpacing(1);
+  // The longest label ("Intended to :") is followed by a blank's room like
+  // the others, whatever the style gives.
+  labels->setHorizontalSpacing(qMax(6, 2 * fontMetrics().horizontalAdvance(u' ')));
   labels->addRow(QStringLiteral("Category :"), LabelCategorie);
   labels->addRow(QStringLiteral("Author :"), LabelOrganisme);
   labels->addRow(QStringLiteral("Intended to :"), LabelOrganismeTo);

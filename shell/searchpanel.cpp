@@ -118,6 +118,9 @@ TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
 
   LabelCountResults = new QLabel(this);
   LabelCountResults->setObjectName(QStringLiteral("LabelCountResults"));
+  // Its room is kept while it is empty: the row does not move under the
+  // pointer when a count appears.
+  LabelCountResults->setMinimumWidth(LabelCountResults->fontMetrics().horizontalAdvance(QStringLiteral("9999999 records found")));
 
   // Labels with access keys take the keyboard to their box or button.
   auto label = [this](const QString& text, QWidget* buddy) {

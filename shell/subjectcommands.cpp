@@ -199,8 +199,8 @@ void OpenSubjectFolder() {
   commandReached(QStringLiteral("OpenSubjectFolder"));
   const QString folder = qvo::SelectedSubjectFolder();
   if (folder.isEmpty()) return;
-  // The folder is not looked for first, and a shell failure is not reported.
-  qvo::shell().open(QUrl::fromLocalFile(folder));
+  // The folder is not looked for first: the desktop's failure says it.
+  qvo::openOrTell(QUrl::fromLocalFile(folder), QStringLiteral("the folder"));
   FormMain->ShowBaseLights();
 }
 

@@ -45,9 +45,7 @@ void BackupDatabase() {
     data.Connect(app.connectionSettings);
   } catch (const qvo::DbError& e) {
     // No command may run on a connection that is gone: the program ends.
-    qWarning().noquote() << "Quarvo: the catalogue cannot be opened again:" << e.message();
-    qvo::ShowMessage(QStringLiteral("Failed to get data from Quarvo DataBase !"),
-                     QStringLiteral("Quarvo - DataBase Error"), MsgIcon::Critical);
+    app.reportCatalogueLost(e);
     app.CmdQuitMenuClick();
     return;
   }

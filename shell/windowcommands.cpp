@@ -44,8 +44,7 @@ void QuitProgram() {
 
 void OpenUserManual() {
   commandReached(QStringLiteral("OpenUserManual"));
-  // A missing manual is not reported.
-  qvo::shell().open(QUrl::fromLocalFile(FormMain->app().HelpFile));
+  qvo::openOrTell(QUrl::fromLocalFile(FormMain->app().HelpFile), QStringLiteral("the user manual"));
 }
 
 void ShowShortcuts() {
@@ -64,5 +63,5 @@ void GoToUrl() {
   const QList<QListWidgetItem*> selected = urls->selectedItems();
   if (selected.isEmpty()) return;
   const QString text = selected.first()->text().trimmed();
-  if (!text.isEmpty()) qvo::shell().open(QUrl::fromUserInput(text));
+  if (!text.isEmpty()) qvo::openOrTell(QUrl::fromUserInput(text), QStringLiteral("the address"));
 }

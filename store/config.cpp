@@ -9,6 +9,7 @@
 #include "store/dberror.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
 TQvoConfig* QvoConfig = nullptr;
 
@@ -50,7 +51,10 @@ qvo::Statement& openConfigRow(TDataModule1& data) {
   qvo::Statement& q = *data.Req_config;
   q.Close();
   q.Open();
-  if (q.IsEmpty()) throw qvo::DbError(QStringLiteral("Req_config: the configuration row is missing"));
+  // Without its configuration row the catalogue is as good as damaged.
+  if (q.IsEmpty())
+    throw qvo::DbError(QStringLiteral("Req_config: the configuration row is missing"), SQLITE_CORRUPT,
+                       data.ADOConnection1.fileName(), false);
   q.First();
   return q;
 }

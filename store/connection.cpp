@@ -31,16 +31,23 @@ void probeCatalogue(const QString& path) {
   const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
-  QString failure;
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_stmt* probe = nullptr;
     rc = sqlite3_prepare_v2(db, "select N from config", -1, &probe, nullptr);
     sqlite3_finalize(probe);
   }
-  if (rc != SQLITE_OK) failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+  if (rc == SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return;
+  }
+  // A file that is a database but not a catalogue (no configuration table)
+  // is as unusable as a damaged one.
+  const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+  int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+  if (code == SQLITE_ERROR) code = SQLITE_CORRUPT;
   sqlite3_close_v2(db);
-  if (!failure.isEmpty()) throw DbError(failure);
+  throw DbError(message, code, path, false);
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ void Connection::open(const ConnectionSettings& settings) {
   // program's folder.
   const QString path = QDir::current().absoluteFilePath(settings.dataSource);
   if (!QFileInfo(path).isFile())
-    throw DbError(QStringLiteral("Database file not found: %1").arg(path));
+    throw DbError(QStringLiteral("Database file not found: %1").arg(path), SQLITE_CANTOPEN, path, false);
   probeCatalogue(path);
   openHandle(path, settings.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
   try {
@@ -73,7 +80,7 @@ void Connection::open(const ConnectionSettings& settings) {
       // every write would fail later.
       const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
       if (sqlite3_db_readonly(db_, "main") == 1 || faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw DbError(QStringLiteral("The catalogue cannot be written: %1").arg(path));
+        throw DbError(QStringLiteral("The catalogue cannot be written: %1").arg(path), SQLITE_READONLY, path, true);
     }
     // Indexes built in an older order would hide rows from lookups.
     reindexInCollationOrder(db_);
@@ -94,8 +101,9 @@ void Connection::openHandle(const QString& path, int flags) {
   const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     sqlite3_close(db);
-    throw DbError(message);
+    throw DbError(message, code, path, false);
   }
   db_ = db;
   fileName_ = path;
@@ -138,13 +146,16 @@ void Connection::execute(const QString& sql) {
   if (db_ == nullptr) throw DbError(QStringLiteral("Connection is closed"));
   char* error = nullptr;
   QString message;
+  int code;
   {
     const DbLock held(db_);
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return;
     message = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
+    code = sqlite3_extended_errcode(db_);
   }
   sqlite3_free(error);
-  throw DbError(message);
+  const bool reading = sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+  throw DbError(message, code, fileName_, !reading);
 }
 
 }  // namespace qvo

@@ -29,12 +29,12 @@ std::string orderMark(sqlite3* db) {
     if (step == SQLITE_ROW) {
       if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) mark = text;
     } else if (step != SQLITE_DONE) {
-      const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+      const DbError failure = lastDbError(db, QString(), false);
       sqlite3_finalize(stmt);
-      throw DbError(message);
+      throw failure;
     }
   } else if (rc != SQLITE_ERROR) {  // SQLITE_ERROR: no such table, so no mark
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw lastDbError(db, QString(), false);
   }
   sqlite3_finalize(stmt);
   return mark;
@@ -73,7 +73,8 @@ void reindexInCollationOrder(sqlite3* db) {
   sqlite3_free(error);
   if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
   if (cannotWrite(rc)) return;
-  throw DbError(message);
+  const char* file = sqlite3_db_filename(db, "main");
+  throw DbError(message, rc, file ? QString::fromUtf8(file) : QString(), true);
 }
 
 }  // namespace qvo

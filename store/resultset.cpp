@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace qvo {
@@ -73,12 +74,12 @@ void ResultSet::fetchAll(sqlite3_stmt* stmt) {
   const std::size_t offsetsSize = std::size_t(cols) * sizeof(std::uint32_t);
   sqlite3* db = sqlite3_db_handle(stmt);
   int rc;
-  QString error;
+  std::optional<DbError> error;
   for (;;) {
     const DbLock held(db);
     if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) {
       // Read while the lock is held: no other thread's error replaces it.
-      if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(db));
+      if (rc != SQLITE_DONE) error = lastDbError(db, QString(), sqlite3_stmt_readonly(stmt) == 0);
       break;
     }
     std::size_t bytes = offsetsSize;
@@ -129,7 +130,7 @@ void ResultSet::fetchAll(sqlite3_stmt* stmt) {
   }
   if (rc != SQLITE_DONE) {
     clear();
-    throw DbError(error);
+    throw *error;
   }
   rows_.shrink_to_fit();
 }
@@ -276,7 +277,17 @@ void ResultSet::sortRows(const std::vector<SortKey>& keys) {
         case Null: v.rank = 0; break;
         case Integer: v.rank = 1; v.number = double(integer(int(r), keys[k].column)); break;
         case Real: v.rank = 1; v.number = real(int(r), keys[k].column); break;
-        case Text: v.rank = 2; v.text = text(int(r), keys[k].column); break;
+        case Text: {
+          v.rank = 2;
+          v.text = text(int(r), keys[k].column);
+          bool number = false;
+          const qlonglong n = keys[k].numberText ? v.text.toLongLong(&number, 10) : 0;
+          if (number) {
+            v.rank = 1;
+            v.number = double(n);
+          }
+          break;
+        }
         case Blob: v.rank = 3; v.text = text(int(r), keys[k].column); break;
       }
     }

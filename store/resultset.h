@@ -32,6 +32,8 @@ class ResultSet {
   struct SortKey {
     int column;
     bool descending;
+    // A text that is a whole number sorts as that number (among the numbers).
+    bool numberText = false;
   };
   void sortRows(const std::vector<SortKey>& keys);
 

@@ -151,10 +151,6 @@ void Statement::clearParams() {
 
 namespace {
 
-QString errorText(sqlite3* db, const QString& statement) {
-  return QStringLiteral("%1: %2").arg(statement, QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 void bindValue(sqlite3* db, sqlite3_stmt* stmt, int pos, const QVariant& v, ParamType type,
                const QString& statement) {
   int rc = SQLITE_OK;
@@ -198,7 +194,7 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int pos, const QVariant& v, Para
       }
     }
   }
-  if (rc != SQLITE_OK) throw DbError(errorText(db, statement));
+  if (rc != SQLITE_OK) throw lastDbError(db, statement, false);
 }
 
 }  // namespace
@@ -212,7 +208,7 @@ void Statement::bindAndRun(bool keepRows) {
     // Each failure's message is read under the hold that made it.
     const DbLock held(db);
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &h.stmt, nullptr) != SQLITE_OK)
-      throw DbError(errorText(db, objectName()));
+      throw lastDbError(db, objectName(), !keepRows);
     for (std::size_t k = 0; k < prepared_.bindOrder.size(); ++k) {
       const int index = prepared_.bindOrder[k];
       bindValue(db, h.stmt, int(k) + 1, values_[std::size_t(index)], paramTypes_[std::size_t(index)], objectName());
@@ -223,7 +219,7 @@ void Statement::bindAndRun(bool keepRows) {
       rows_.fetchAll(h.stmt);
     } catch (const DbError& e) {
       rows_.clear();
-      throw DbError(QStringLiteral("%1: %2").arg(objectName(), e.message()));
+      throw DbError(QStringLiteral("%1: %2").arg(objectName(), e.message()), e.code(), e.file(), e.writing());
     }
   } else {
     // The count of changed rows, like the message, belongs to the last
@@ -232,7 +228,7 @@ void Statement::bindAndRun(bool keepRows) {
     int rc;
     while ((rc = sqlite3_step(h.stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) throw DbError(errorText(db, objectName()));
+    if (rc != SQLITE_DONE) throw lastDbError(db, objectName(), sqlite3_stmt_readonly(h.stmt) == 0);
     rowsAffected_ = sqlite3_changes(db);
   }
 }
@@ -305,7 +301,7 @@ void Statement::Next() { moveTo(current_ + 1); }
 void Statement::Prior() { moveTo(current_ - 1); }
 void Statement::SetRecNo(int recNo) { moveTo(recNo - 1); }
 
-void Statement::Sort(const QString& sortText) {
+void Statement::Sort(const QString& sortText, const QStringList& numberTextFields) {
   if (!active_) throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
   std::vector<ResultSet::SortKey> keys;
   for (const QString& part : sortText.split(u',', Qt::SkipEmptyParts)) {
@@ -317,7 +313,7 @@ void Statement::Sort(const QString& sortText) {
     const bool descending = direction == u"DESC";
     const int col = rows_.columnIndex(words[0]);
     if (col < 0) throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), words[0]));
-    keys.push_back({col, descending});
+    keys.push_back({col, descending, numberTextFields.contains(words[0], Qt::CaseInsensitive)});
   }
   if (keys.empty()) return;
   rows_.sortRows(keys);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -106,8 +107,10 @@ class Statement : public QObject {
   // followed by an optional ASC or DESC and joined by commas
   // ("volume DESC,num_ordre DESC"); no new query is run. The first row then
   // becomes current. An empty text leaves the order as it is. Throws DbError
-  // for a closed statement or a field it does not have.
-  void Sort(const QString& sortText);
+  // for a closed statement or a field it does not have. The fields named in
+  // numberTextFields sort a text that is a whole number as that number,
+  // before the other texts.
+  void Sort(const QString& sortText, const QStringList& numberTextFields = {});
 
   Field FieldByName(const QString& name) const;
   int FieldCount() const { return active_ ? rows_.columnCount() : 0; }

@@ -135,7 +135,6 @@ void TFormValidateSubject::OpenFoundSubject(int row) {
   const qint64 id = similar.rows().integer(row, similar.rows().columnIndex(QStringLiteral("id")));
   const QString folder = SubjectFolderPath(id);
   if (folder == kNoFolder) return;
-  // A shell failure is not reported.
-  qvo::shell().open(QUrl::fromLocalFile(folder));
+  qvo::openOrTell(QUrl::fromLocalFile(folder), QStringLiteral("the folder"));
   if (showBaseLights) showBaseLights();
 }

@@ -13,6 +13,36 @@ SubjectRefusal refuse(const char* message, SubjectField field) { return {QString
 
 }  // namespace
 
+QString missingInputText(SubjectField field) {
+  QString how;
+  switch (field) {
+    case SubjectField::Keywords:
+      how = QStringLiteral("The keywords are missing: type them in \"Keywords :\".");
+      break;
+    case SubjectField::Category:
+      how = QStringLiteral("No category is chosen in \"Category :\": choose one, or add one to the list with the \"...\" "
+                           "button beside it.");
+      break;
+    case SubjectField::Author:
+      how = QStringLiteral("No author is chosen in \"Author :\": choose one, or add one to the organizations with the "
+                           "\"...\" button beside it.");
+      break;
+    case SubjectField::Addressee:
+      how = QStringLiteral("No addressee is chosen in \"Intended to :\": choose one, or add one to the organizations with "
+                           "the \"...\" button beside \"Author :\".");
+      break;
+    case SubjectField::Year:
+      how = QStringLiteral("The year is missing: type it in \"Year :\", with 4 digits.");
+      break;
+    case SubjectField::Privacy:
+      how = QStringLiteral("No privacy is chosen in \"Privacy :\": choose one.");
+      break;
+    default:
+      return kInvalidInput;
+  }
+  return kInvalidInput + u'\n' + how;
+}
+
 bool readInteger(const QString& text, int* value) {
   // Digits with an optional sign, nothing around them: the way the old
   // program read numbers (no blanks, no thousands separators).
@@ -38,13 +68,15 @@ SubjectRefusal CheckSubjectInput(SubjectInput& in) {
   // 1. The keywords line, trimmed.
   if (in.keywordsEditable) in.keywords = in.keywords.trimmed();
   // 2. Every required value given.
-  if (in.keywords.trimmed().isEmpty()) return {kInvalidInput, SubjectField::Keywords};
-  if (in.category.isEmpty()) return {kInvalidInput, SubjectField::Category};
-  if (in.author.isEmpty()) return {kInvalidInput, SubjectField::Author};
-  if (in.addressee.isEmpty()) return {kInvalidInput, SubjectField::Addressee};
+  // A value left empty is named, with how to give it.
+  if (in.keywords.trimmed().isEmpty()) return {missingInputText(SubjectField::Keywords), SubjectField::Keywords};
+  if (in.category.isEmpty()) return {missingInputText(SubjectField::Category), SubjectField::Category};
+  if (in.author.isEmpty()) return {missingInputText(SubjectField::Author), SubjectField::Author};
+  if (in.addressee.isEmpty()) return {missingInputText(SubjectField::Addressee), SubjectField::Addressee};
   int year = 0;
+  if (in.year.isEmpty()) return {missingInputText(SubjectField::Year), SubjectField::Year};
   if (!readInteger(in.year, &year)) return {kInvalidInput, SubjectField::Year};
-  if (in.privacy < 0) return {kInvalidInput, SubjectField::Privacy};
+  if (in.privacy < 0) return {missingInputText(SubjectField::Privacy), SubjectField::Privacy};
   // 3. Four digits.
   if (year < 1000 || year > 9999) return refuse("Year must be 04 digits !", SubjectField::Year);
   // 4. The keywords name the content folder. A catalogued subject's keywords

@@ -49,6 +49,12 @@ struct SubjectRefusal {
 // the file system takes (at most 255 bytes).
 [[nodiscard]] bool isValidMainKeywords(const QString& keywords);
 
+// "Invalid input !" for a value left empty, with a second line naming the
+// input and how to give it (for a list, how to add a value to it). Field is
+// one of Keywords, Category, Author, Addressee, Year, Privacy; the editor and
+// the cataloguer label these inputs alike.
+QString missingInputText(SubjectField field);
+
 // The nine checks, in order; the first that fails decides. The keywords are
 // trimmed first (when the line can be changed) and the caller writes them
 // back into the line. The last check looks in the catalogue for another

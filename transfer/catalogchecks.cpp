@@ -3,6 +3,7 @@
 #include "platform/pathsafety.h"
 #include "store/statement.h"
 #include "subjects/fileskeywords.h"
+#include "subjects/subjectinput.h"
 
 namespace qvo {
 
@@ -41,9 +42,17 @@ bool IsListed(Connection& connection, CatalogList list, const QString& value) {
 }
 
 QString CheckCatalogInput(const CatalogInput& in, const QString& commonBasePath) {
-  if (blank(in.category) || blank(in.author) || blank(in.addressee) || blank(in.folder) || in.privacy < 0 ||
-      !isIntegerText(in.year) || in.method < 0)
-    return QStringLiteral("Invalid input !");
+  // A value left empty is named, with how to give it; a year that is no
+  // number is only refused.
+  if (blank(in.category)) return missingInputText(SubjectField::Category);
+  if (blank(in.author)) return missingInputText(SubjectField::Author);
+  if (blank(in.addressee)) return missingInputText(SubjectField::Addressee);
+  if (blank(in.folder))
+    return QStringLiteral("Invalid input !\nNo folder is chosen: choose one in the folders on the left.");
+  if (in.privacy < 0) return missingInputText(SubjectField::Privacy);
+  if (blank(in.year)) return missingInputText(SubjectField::Year);
+  if (!isIntegerText(in.year)) return QStringLiteral("Invalid input !");
+  if (in.method < 0) return QStringLiteral("Invalid input !\nNo method is chosen in \"Method :\": choose one.");
   const int year = in.year.toInt();
   if (year < 1000 || year > 9999) return QStringLiteral("Year must be 04 digits !");
   if (!in.folio.isEmpty() && in.boxCode.isEmpty()) return QStringLiteral("Folio but no Box Code !");

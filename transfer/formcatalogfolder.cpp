@@ -8,6 +8,7 @@
 #include "platform/uncaught.h"
 #include "shell/commands.h"
 #include "shell/formmain.h"
+#include "store/collation.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "transfer/cataloguer.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 TFormCatalogFolder* FormCatalogFolder = nullptr;
 
@@ -258,7 +261,7 @@ TFormCatalogFolder::TFormCatalogFolder(TDataModule1& data, QWidget* parent)
   connect(CmdOrganismes, &QToolButton::clicked, this, command([] { ViewOrganizations(); }));
   connect(CmdBoxes, &QToolButton::clicked, this, command([] { ViewBoxes(); }));
 
-  resetToProgramDrive();
+  resetToHomeFolder();
 }
 
 TFormCatalogFolder::~TFormCatalogFolder() {
@@ -332,8 +335,12 @@ void TFormCatalogFolder::setDrive(const QString& drive) {
   setFolder(drive_);
 }
 
-void TFormCatalogFolder::resetToProgramDrive() {
-  setDrive(qvo::drivePart(qvo::programFolder(), qvo::mountTable()));
+void TFormCatalogFolder::resetToHomeFolder() {
+  const QFileInfo home(QDir::homePath());
+  if (home.isDir() && home.isReadable())
+    setFolder(home.absoluteFilePath());
+  else
+    setDrive(qvo::drivePart(qvo::programFolder(), qvo::mountTable()));  // no home to show: the program's drive
 }
 
 void TFormCatalogFolder::setFolder(const QString& path) {
@@ -366,16 +373,31 @@ void TFormCatalogFolder::FillEntryLists() {
   std::vector<qvo::FolderEntry> entries;
   folderRead_ = folder_.isEmpty() || qvo::listFolder(QFile::encodeName(folder_), entries, qvo::FollowRoot::Yes);
   // Sub-folders (hidden ones too) in one list, every other entry, links
-  // included, in the other; special files are never offered.
-  for (const qvo::FolderEntry& e : entries) {
-    auto* item = new QListWidgetItem(QFile::decodeName(e.name));
-    item->setData(Qt::UserRole, e.name);
+  // included, in the other; special files are never offered. Both lists in
+  // the catalogue's order, as a person reads them, and nothing ticked until
+  // the user says which entries become subjects. Each item keeps the name's
+  // bytes, so a name that is not valid UTF-8 is known as such.
+  struct Name {
+    QString text;
+    QByteArray bytes;
+    bool isFolder;
+  };
+  std::vector<Name> names;
+  names.reserve(entries.size());
+  for (const qvo::FolderEntry& e : entries)
+    names.push_back({QFile::decodeName(e.name), e.name, e.kind == qvo::EntryKind::Folder});
+  std::stable_sort(names.begin(), names.end(),
+                   [](const Name& a, const Name& b) { return qvo::compareCatalogueText(a.text, b.text) < 0; });
+  for (const Name& name : names) {
+    auto* item = new QListWidgetItem(name.text);
+    item->setData(Qt::UserRole, name.bytes);
+    const bool isFolder = name.isFolder;
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
-    (e.kind == qvo::EntryKind::Folder ? ListeDossiers : ListeFichiers)->addItem(item);
+    item->setCheckState(Qt::Unchecked);
+    (isFolder ? ListeDossiers : ListeFichiers)->addItem(item);
   }
-  CheckBoxSelectFolders->setChecked(true);
-  CheckBoxSelectFiles->setChecked(true);
+  CheckBoxSelectFolders->setChecked(false);
+  CheckBoxSelectFiles->setChecked(false);
 }
 
 void TFormCatalogFolder::selectAll(QListWidget* list, bool checked) {
@@ -493,5 +515,5 @@ void TFormCatalogFolder::showEvent(QShowEvent* event) {
 
 void TFormCatalogFolder::done(int result) {
   QDialog::done(result);
-  qvo::guarded([this] { resetToProgramDrive(); });
+  qvo::guarded([this] { resetToHomeFolder(); });
 }

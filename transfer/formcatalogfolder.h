@@ -37,9 +37,10 @@ class TFormCatalogFolder : public QDialog {
   void setFolder(const QString& path);
   // Chooses a drive: the folder tree shows it, its top folder chosen.
   void setDrive(const QString& drive);
-  // The drive that holds the program, chosen when the window is made and
-  // each time it closes.
-  void resetToProgramDrive();
+  // The user's home folder, chosen when the window is made and each time it
+  // closes: where a newcomer's papers are, not the system's folders. Without
+  // a home folder it can read, the drive that holds the program.
+  void resetToHomeFolder();
 
   // Empties both lists and fills them with the chosen folder's sub-folders
   // and files, in the order the file system gives them, all ticked.

@@ -11,6 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -150,6 +153,15 @@ void TFormCopieProgress::ExpandWindow() {
   CmdMoreInfos->setText(QStringLiteral("Less"));
   setFixedSize(kWidth, kExpandedHeight);
   placeWindow(false);
+  showLogEnd();
+}
+
+void TFormCopieProgress::showLogEnd() {
+  // The log opens on its newest line, at the start of the lines (where each
+  // says what it is), not scrolled to the end of the longest path.
+  MemoErrors->setTextCursor(QTextCursor(MemoErrors->document()->lastBlock()));
+  MemoErrors->ensureCursorVisible();
+  MemoErrors->horizontalScrollBar()->setValue(0);
 }
 
 void TFormCopieProgress::placeWindow(bool centreHorizontally) {
@@ -270,13 +282,15 @@ void TFormCopieProgress::appendLine(const QString& line) {
     lines_ << part;
     MemoErrors->appendPlainText(part);
   }
+  showLogEnd();
 }
 
 void TFormCopieProgress::finishWindow() {
   CmdClose->setText(QStringLiteral("Close"));
   CmdClose->setEnabled(!qvo::CopyWindowHeld);
   CmdSave->setEnabled(!qvo::CopyWindowHeld);
-  ProgressBarGlobal->setValue(0);
+  // The global bar stays where the run took it: full after a run that did all
+  // it had to, part way after a cancel.
   ProgressBar1->setValue(0);
   LabelInfo->clear();
   LabelSource->clear();

@@ -80,6 +80,7 @@ class TFormCopieProgress : public QDialog, public qvo::CopyProgressView {
   // The window's top after its height changed: centred on the main window's
   // height, halves rounded to even.
   void placeWindow(bool centreHorizontally);
+  void showLogEnd();
 
   QStringList lines_;
   bool expanded_ = false;

@@ -4,10 +4,12 @@
 #include "platform/services.h"
 #include "platform/uncaught.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 TFormSelectFolder* FormSelectFolder = nullptr;
@@ -18,7 +20,13 @@ TFormSelectFolder::TFormSelectFolder(QWidget* parent) : QDialog(parent) {
   LabelSelectFolder->setObjectName(QStringLiteral("LabelSelectFolder"));
   EditRepertoire = new QLineEdit(this);
   EditRepertoire->setObjectName(QStringLiteral("EditRepertoire"));
+  // The path is chosen with "...", never typed: the box looks as read-only as
+  // it is (the window's colour, no caret), and takes no focus.
   EditRepertoire->setReadOnly(true);
+  EditRepertoire->setFocusPolicy(Qt::NoFocus);
+  QPalette look = EditRepertoire->palette();
+  look.setColor(QPalette::Base, look.color(QPalette::Window));
+  EditRepertoire->setPalette(look);
   EditRepertoire->setMinimumWidth(360);
   CmdBrowse = new QPushButton(QStringLiteral("..."), this);
   CmdBrowse->setObjectName(QStringLiteral("CmdBrowse"));
@@ -51,6 +59,9 @@ void TFormSelectFolder::prepare(const QString& caption, const QString& label) {
 }
 
 void TFormSelectFolder::CmdBrowseClick() {
-  const std::optional<QString> folder = qvo::dialogs().chooseFolder({windowTitle(), EditRepertoire->text()});
+  // Nothing chosen yet: the browser starts in the user's home folder (the
+  // program's own folders are no place to export to).
+  const QString start = EditRepertoire->text().isEmpty() ? QDir::homePath() : EditRepertoire->text();
+  const std::optional<QString> folder = qvo::dialogs().chooseFolder({windowTitle(), start});
   if (folder) EditRepertoire->setText(*folder);
 }

@@ -117,6 +117,40 @@ class ReportPreviewTest : public QObject {
     QVERIFY(pages.last().contains(QStringLiteral("SL : 2")));
   }
 
+  // The proposed file lies in the user's documents folder, or in the home
+  // folder when there is none: absolute, in a folder that exists.
+  void exportProposesTheDocumentsFolder_data() {
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("documents folder") << true;
+    QTest::newRow("no documents folder") << false;
+  }
+  void exportProposesTheDocumentsFolder() {
+    QFETCH(bool, documentsExist);
+    addHouseholdTasks(1);
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    if (documentsExist) QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    services_->dialogs->answerSaveFile(std::nullopt);
+    services_->dialogs->answerForm([](QObject* form) {
+      static_cast<TFormReportPreview*>(form)->CmdExportPdf->trigger();
+      return 0;
+    });
+    CmdViewReportPlace();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", savedConfig);
+    const QList<Shown>& shown = services_->dialogs->shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].kind, Shown::SaveFile);
+    const QString folder = documentsExist ? home.path() + QStringLiteral("/Documents") : home.path();
+    QCOMPARE(shown[1].text, folder + QStringLiteral("/Quarvo_Tasks_By_Place.pdf"));
+  }
+
   void exportCancelledWritesNothing() {
     addHouseholdTasks(1);
     services_->dialogs->answerSaveFile(std::nullopt);

@@ -8,6 +8,7 @@
 #include "store/dberror.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 #include <functional>
 
 namespace {
@@ -98,13 +99,14 @@ void TestWorker::aFailingStepIsReportedAndEndsTheRun() {
     try {
       qvo::Worker::synchronize([&] {
         reportedOn = QThread::currentThread();
-        throw qvo::DbError(QStringLiteral("move_tasks: database is locked"));
+        throw qvo::DbError(QStringLiteral("move_tasks: database is locked"), SQLITE_BUSY, QStringLiteral("/q/c.quarvo"), true);
       });
     } catch (const qvo::StepFailed& e) {
       stepFailureSeenByWorker = e.message() == QStringLiteral("move_tasks: database is locked");
     }
     // A failure the body does not catch ends the run, not the program.
-    qvo::Worker::synchronize([] { throw qvo::DbError(QStringLiteral("Last_ID: disk I/O error")); });
+    qvo::Worker::synchronize(
+        [] { throw qvo::DbError(QStringLiteral("Last_ID: disk I/O error"), SQLITE_IOERR_READ, QStringLiteral("/q/c.quarvo"), false); });
     reachedAfterFailure = true;
   };
   worker.start();
@@ -114,9 +116,14 @@ void TestWorker::aFailingStepIsReportedAndEndsTheRun() {
   QVERIFY(!reachedAfterFailure);
   QVERIFY(worker.failed());
   QCOMPARE(worker.failureText(), QStringLiteral("Last_ID: disk I/O error"));
-  // Each failure was shown on the GUI thread as the error box.
+  // Each failure was shown on the GUI thread as the error box, in words, the
+  // database's own message in its details.
   QCOMPARE(services.dialogs->messageTexts(),
-           (QStringList{"move_tasks: database is locked", "Last_ID: disk I/O error"}));
+           (QStringList{"The catalogue is in use by another program (/q/c.quarvo). Close it and try again.",
+                        "Quarvo could not read its catalogue.\nThe disk that holds the catalogue reported an error "
+                        "(/q/c.quarvo): check the disk and try again."}));
+  QCOMPARE(services.dialogs->shown().first().details, QStringLiteral("move_tasks: database is locked"));
+  QCOMPARE(services.dialogs->shown().last().details, QStringLiteral("Last_ID: disk I/O error"));
   QCOMPARE(services.dialogs->shown().first().caption, QStringLiteral("Quarvo"));
   QCOMPARE(services.dialogs->shown().first().icon, qvo::MsgIcon::Critical);
 }

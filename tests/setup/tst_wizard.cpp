@@ -515,13 +515,16 @@ void TestWizard::endWindowMakesTheShortcutAndStarts_data() {
   QTest::addColumn<bool>("shortcut");
   QTest::addColumn<bool>("start");
   QTest::addColumn<bool>("desktopExists");
-  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true << true;
-  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false << true;
-  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false << true;
-  QTest::newRow("installed, no desktop folder") << int(SetupOutcome::Installed) << true << false << false;
-  QTest::newRow("installed, no desktop folder, no shortcut") << int(SetupOutcome::Installed) << false << false << false;
-  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true << true;
-  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true << true;
+  QTest::addColumn<bool>("desktopStarts");
+  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true << true << true;
+  QTest::newRow("installed, the desktop cannot start it") << int(SetupOutcome::Installed) << true << true << true << false;
+  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false << true << true;
+  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false << true << true;
+  QTest::newRow("installed, no desktop folder") << int(SetupOutcome::Installed) << true << false << false << true;
+  QTest::newRow("installed, no desktop folder, no shortcut")
+      << int(SetupOutcome::Installed) << false << false << false << true;
+  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true << true << true;
+  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true << true << true;
 }
 
 void TestWizard::endWindowMakesTheShortcutAndStarts() {
@@ -529,7 +532,9 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QFETCH(bool, shortcut);
   QFETCH(bool, start);
   QFETCH(bool, desktopExists);
+  QFETCH(bool, desktopStarts);
   SetupHarness h;
+  h.services.shell->result = desktopStarts;
   h.services.desktop->folder = h.dir.filePath(QStringLiteral("Desktop"));
   if (desktopExists) QDir().mkpath(h.services.desktop->folder);
   setupState().CBDPath = QStringLiteral("/media/me/RWP/MyCBD/");
@@ -554,14 +559,18 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), desktopEntryText(QStringLiteral("/media/me/RWP/MyCBD/Quarvo/Quarvo"), name.chopped(8)));
   }
-  // A desktop folder that does not exist is said, once.
-  QCOMPARE(h.services.dialogs->messageTexts(),
-           offered && shortcut && !desktopExists
-               ? QStringList{QStringLiteral("Your desktop folder %1 does not exist : the Quarvo launcher is not on your desktop.")
-                                 .arg(h.services.desktop->folder)}
-               : QStringList{});
+  // A desktop folder that does not exist is said, once; a program the
+  // desktop could not start is named, to be started by hand.
+  QStringList messages;
+  if (offered && shortcut && !desktopExists)
+    messages << QStringLiteral("Your desktop folder %1 does not exist : the Quarvo launcher is not on your desktop.")
+                    .arg(h.services.desktop->folder);
+  if (offered && start && !desktopStarts)
+    messages << QStringLiteral("Quarvo could not be started:\n/media/me/RWP/MyCBD/Quarvo/Quarvo\nStart it by hand.");
+  QCOMPARE(h.services.dialogs->messageTexts(), messages);
   QCOMPARE(h.services.shell->started,
            offered && start ? QStringList{"/media/me/RWP/MyCBD/Quarvo/Quarvo|/media/me/RWP/MyCBD/Quarvo"} : QStringList{});
+  if (!desktopStarts) QCOMPARE(h.services.dialogs->shown().last().caption, kTitle);
   QCOMPARE(h.quitCodes, QList<int>{0});
   QVERIFY(!end->isVisible());
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <sqlite3.h>
 #include <atomic>
 #include <thread>
 
@@ -86,26 +87,62 @@ class FailuresTest : public QObject {
     });
   }
 
-  void expectErrorBox(const QString& text) {
+  // The box the user sees says it in words; the statement and the
+  // database's own message are in its details only.
+  void expectErrorBox(const QString& text, const QString& details) {
     QCOMPARE(dialogs().shown().size(), 2);
     const Shown& box = dialogs().shown().last();
     QCOMPARE(box.kind, Shown::Message);
     QCOMPARE(box.text, text);
+    QCOMPARE(box.details, details);
     QCOMPARE(box.caption, QStringLiteral("Quarvo"));
     QCOMPARE(box.icon, MsgIcon::Critical);
     QCOMPARE(box.buttons, int(Ok));
   }
 
-  void expectCleanStartupFailure(QvoApp& app) {
+  // reason: the second line, in the user's words.
+  void expectCleanStartupFailure(QvoApp& app, const QString& reason) {
     QVERIFY(!app.start());
-    QCOMPARE(dialogs().messageTexts(), QStringList{kFailedStartup});
+    QCOMPARE(dialogs().messageTexts(), QStringList{kFailedStartup + u'\n' + reason});
     const Shown& box = dialogs().shown().last();
     QCOMPARE(box.caption, QStringLiteral("Quarvo - DataBase Error"));
     QCOMPARE(box.icon, MsgIcon::Critical);
+    QVERIFY(!box.details.isEmpty());
+    QVERIFY(!reason.contains(box.details));
     QVERIFY(box.ownerless);
     QVERIFY(app.terminateRequested());
+    QCOMPARE(app.exitCode(), 1);
     QVERIFY(app.FormMain.isNull());
     QVERIFY(!app.DataModule->Connected());
+  }
+
+  QString damagedReason() const {
+    return QStringLiteral("The catalogue is damaged (%1): go back to a backup as the manual says in \"12. Backups\".")
+        .arg(catalogue_->file());
+  }
+
+  // Overwrites the first page of the table with bytes that make no page.
+  void damageTable(const char* table) {
+    int pageSize = 0, rootPage = 0;
+    {
+      Connection c;
+      c.open(ConnectionSettings{catalogue_->file(), {}});
+      Statement q(c, StatementDef{"probe",
+                                  "select (select page_size from pragma_page_size) as ps, rootpage "
+                                  "from sqlite_master where name=:t;",
+                                  {{"t"}},
+                                  CursorKind::Static});
+      q.ParamByName(QStringLiteral("t")) = QString::fromLatin1(table);
+      q.Open();
+      pageSize = q.FieldByName(QStringLiteral("ps")).asInteger();
+      rootPage = q.FieldByName(QStringLiteral("rootpage")).asInteger();
+    }
+    QVERIFY(rootPage > 1);
+    QFile f(catalogue_->file());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(qint64(rootPage - 1) * pageSize));
+    f.write(QByteArray(pageSize, '\x5a'));
+    f.close();
   }
 
  private slots:
@@ -131,11 +168,15 @@ class FailuresTest : public QObject {
 
   void aCatalogueThatCannotBeWrittenIsRefusedAtStartup_data() {
     QTest::addColumn<bool>("folderReadOnly");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("folder refusing the journal") << true;
+    QTest::addColumn<QString>("reason");  // %1: the file, %2: its folder
+    QTest::newRow("read-only file") << false
+                                    << QStringLiteral("The catalogue file is read-only (%1): allow writing to it and try again.");
+    QTest::newRow("folder refusing the journal")
+        << true << QStringLiteral("The catalogue's folder is read-only (%2): allow writing in it and try again.");
   }
   void aCatalogueThatCannotBeWrittenIsRefusedAtStartup() {
     QFETCH(bool, folderReadOnly);
+    QFETCH(QString, reason);
     configure(false);  // first use would have to store a volume
     const QByteArray before = fileBytes(catalogue_->file());
     if (folderReadOnly)
@@ -143,7 +184,9 @@ class FailuresTest : public QObject {
     else
       QVERIFY(QFile::setPermissions(catalogue_->file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QvoApp app;
-    expectCleanStartupFailure(app);
+    expectCleanStartupFailure(app, QString(reason).replace(QLatin1String("%1"), catalogue_->file())
+                                       .replace(QLatin1String("%2"), catalogue_->folder()));
+    QCOMPARE(dialogs().shown().last().details, QStringLiteral("The catalogue cannot be written: %1").arg(catalogue_->file()));
     QCOMPARE(fileBytes(catalogue_->file()), before);
   }
 
@@ -156,7 +199,10 @@ class FailuresTest : public QObject {
     // The folder stops taking new files: SQLite cannot make its journal.
     scriptPaths(newArchive, [this] { QFile::setPermissions(catalogue_->folder(), kReadOnlyFolder); });
     app.FormMain->CmdQvoBaseDirectoryMenu->trigger();
-    expectErrorBox(QStringLiteral("Req_UpdateQVOPaths: attempt to write a readonly database"));
+    expectErrorBox(QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                                  "The catalogue's folder is read-only (%1): allow writing in it and try again.")
+                       .arg(catalogue_->folder()),
+                   QStringLiteral("Req_UpdateQVOPaths: attempt to write a readonly database"));
     QVERIFY(!app.terminateRequested());
     QVERIFY(app.DataModule->Connected());
     QCOMPARE(QvoConfig->archiveBasePath, archive_ + u'/');
@@ -193,7 +239,9 @@ class FailuresTest : public QObject {
     app.FormMain->CmdQvoBaseDirectoryMenu->trigger();
     watcher.join();
     QCOMPARE(cursorDuringWait.load(), int(Qt::WaitCursor));
-    expectErrorBox(QStringLiteral("Req_UpdateQVOPaths: database is locked"));
+    expectErrorBox(QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                       .arg(catalogue_->file()),
+                   QStringLiteral("Req_UpdateQVOPaths: database is locked"));
     // The wait cursor goes as soon as the program takes events again.
     QTRY_VERIFY(QGuiApplication::overrideCursor() == nullptr);
     QVERIFY(!app.terminateRequested());
@@ -203,35 +251,67 @@ class FailuresTest : public QObject {
 
   void aDamagedConfigurationPageEndsStartupCleanly() {
     configure();
-    int pageSize = 0, rootPage = 0;
-    {
-      // Where the configuration table lives in the file.
-      Connection c;
-      c.open(ConnectionSettings{catalogue_->file(), {}});
-      Statement q(c, StatementDef{"probe",
-                                  "select (select page_size from pragma_page_size) as ps, rootpage "
-                                  "from sqlite_master where name='config';",
-                                  {},
-                                  CursorKind::Static});
-      q.Open();
-      pageSize = q.FieldByName(QStringLiteral("ps")).asInteger();
-      rootPage = q.FieldByName(QStringLiteral("rootpage")).asInteger();
-    }
-    QVERIFY(rootPage > 1);
-    QFile f(catalogue_->file());
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.seek(qint64(rootPage - 1) * pageSize));
-    f.write(QByteArray(pageSize, '\x5a'));
-    f.close();
-
+    damageTable("config");
     QvoApp app;
-    expectCleanStartupFailure(app);
+    expectCleanStartupFailure(app, damagedReason());
+  }
+
+  // The tasks are not read at start-up: a damaged page there lets the program
+  // start, and the check after start-up finds it.
+  void aDamagedDataPageIsFoundAfterStartup_data() {
+    QTest::addColumn<QStringList>("backups");
+    QTest::addColumn<QString>("newest");
+    QTest::newRow("no backup") << QStringList() << QString();
+    QTest::newRow("newest by stamp, then number")
+        << QStringList{"Quarvo_DB12.quarvo.2024-12-31_23-59-59.DBBackup", "Quarvo_DB12.quarvo.2025-03-07_18-05-09.DBBackup",
+                       "Quarvo_DB12.quarvo.2025-03-07_18-05-09_2.DBBackup",
+                       "Quarvo_DB12.quarvo.2025-03-07_18-05-09_10.DBBackup", "zz notes.DBBackup", "readme.txt"}
+        << QStringLiteral("Quarvo_DB12.quarvo.2025-03-07_18-05-09_10.DBBackup");
+  }
+  void aDamagedDataPageIsFoundAfterStartup() {
+    QFETCH(QStringList, backups);
+    QFETCH(QString, newest);
+    configure();
+    for (const QString& name : backups) {
+      QFile f(backup_ + u'/' + name);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    damageTable("taches");
+    QvoApp app;
+    QVERIFY(app.start());
+    QVERIFY(dialogs().shown().isEmpty());
+    QTRY_VERIFY(!app.catalogueCheckRunning());
+    const QString damaged = QStringLiteral("The catalogue is damaged (%1).\n").arg(catalogue_->file());
+    const QString text =
+        newest.isEmpty()
+            ? damaged + QStringLiteral("No backup was found in %1. The manual tells in \"12. Backups\" how to go back to a backup.")
+                            .arg(backup_)
+            : damaged + QStringLiteral("Go back to your newest backup, %1/%2: quit Quarvo, put the damaged catalogue aside and "
+                                       "copy the backup in its place under the name %3, as the manual tells in \"12. Backups\".")
+                            .arg(backup_, newest, QFileInfo(catalogue_->file()).fileName());
+    QCOMPARE(dialogs().messageTexts(), QStringList{text});
+    const Shown& box = dialogs().shown().first();
+    QCOMPARE(box.caption, QStringLiteral("Quarvo - DataBase Error"));
+    QCOMPARE(box.icon, MsgIcon::Critical);
+    QVERIFY(!box.details.isEmpty());
+    // The program goes on.
+    QVERIFY(!app.terminateRequested());
+    QVERIFY(app.DataModule->Connected());
+  }
+
+  void aSoundCatalogueSaysNothingAfterItsCheck() {
+    configure();
+    QvoApp app;
+    QVERIFY(app.start());
+    QTRY_VERIFY(!app.catalogueCheckRunning());
+    QVERIFY(dialogs().shown().isEmpty());
   }
 
   void aCatalogueWithoutItsConfigurationRowEndsStartupCleanly() {
     catalogue_->execute(QStringLiteral("delete from config;"));
     QvoApp app;
-    expectCleanStartupFailure(app);
+    expectCleanStartupFailure(app, damagedReason());
+    QCOMPARE(dialogs().shown().last().details, QStringLiteral("Req_config: the configuration row is missing"));
     QCOMPARE(QDir(common_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 
@@ -262,10 +342,15 @@ class FailuresTest : public QObject {
     QVERIFY(app.start());
     Connection& db = app.DataModule->ADOConnection1;
     db.execute(QStringLiteral("begin; update config set import_folder='half';"));
-    auto slot = command([] { throw DbError(QStringLiteral("insert_task: constraint failed")); });
+    auto slot = command([this] {
+      throw DbError(QStringLiteral("insert_task: constraint failed"), SQLITE_CONSTRAINT, catalogue_->file(), true);
+    });
     slot();
     QCOMPARE(dialogs().shown().size(), 1);
-    QCOMPARE(dialogs().shown().first().text, QStringLiteral("insert_task: constraint failed"));
+    QCOMPARE(dialogs().shown().first().text,
+             QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                            "The catalogue refused it: a value is already there, is missing, or is still in use."));
+    QCOMPARE(dialogs().shown().first().details, QStringLiteral("insert_task: constraint failed"));
     QCOMPARE(dialogs().shown().first().icon, MsgIcon::Critical);
     // Nothing of the half-done group stayed.
     db.execute(QStringLiteral("update config set db_backup_path=db_backup_path;"));  // autocommit again
@@ -280,7 +365,10 @@ class FailuresTest : public QObject {
     FailingObject target;
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&target, &event);
-    QCOMPARE(dialogs().messageTexts(), QStringList{QStringLiteral("handler: disk I/O error")});
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{QStringLiteral("Quarvo could not use its catalogue.\n"
+                                        "The details of this message say what the catalogue reported.")});
+    QCOMPARE(dialogs().shown().first().details, QStringLiteral("handler: disk I/O error"));
     QCOMPARE(dialogs().shown().first().caption, QStringLiteral("Quarvo"));
   }
 

@@ -172,6 +172,15 @@ class FilesPanelTest : public QObject {
     select("letter.txt");
     FilesOpen();
     QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl::fromLocalFile(content() + "/letter.txt")});
+    QVERIFY(dialogs().shown().isEmpty());
+    // A desktop with no program for the file names it.
+    started_->services->shell->result = false;
+    FilesOpen();
+    started_->services->shell->result = true;
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{QStringLiteral("The desktop could not open the file:\n%1/letter.txt\nOpen it by hand.").arg(content())});
+    dialogs().forgetShown();
+    started_->services->shell->opened.removeLast();
     // A link to a folder outside the subject is not listed as the subject's.
     test::makeLink(outsideDir_->path(), content() + "/elsewhere");
     files().reread();

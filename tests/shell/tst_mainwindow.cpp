@@ -615,7 +615,16 @@ class MainWindowTest : public QObject {
     window().findChild<QAction*>(QStringLiteral("CmdUserManualMenu"))->trigger();
     QCOMPARE(started_->services->shell->opened,
              QList<QUrl>{QUrl::fromLocalFile(started_->catalogue->folder() + QStringLiteral("/Quarvo_1.2.0_Rev_1.html"))});
-    QVERIFY(dialogs().shown().isEmpty());  // missing: nothing reported
+    QVERIFY(dialogs().shown().isEmpty());
+    // A desktop with no program for it: the user is told where the manual is.
+    started_->services->shell->result = false;
+    window().findChild<QAction*>(QStringLiteral("CmdUserManualMenu"))->trigger();
+    started_->services->shell->result = true;
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{QStringLiteral("The desktop could not open the user manual:\n%1/Quarvo_1.2.0_Rev_1.html\nOpen it by hand.")
+                             .arg(started_->catalogue->folder())});
+    QCOMPARE(dialogs().shown().first().caption, QStringLiteral("Quarvo"));
+    QCOMPARE(dialogs().shown().first().icon, MsgIcon::Warning);
   }
 
   void levelStripsStartLightGreen() {

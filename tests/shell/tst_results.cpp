@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,21 @@ class ResultsTest : public QObject {
     QCOMPARE(grid().model()->index(0, 0).data(Qt::ToolTipRole).toString(), longText + QStringLiteral(" [2014]"));
   }
 
+  // Folios are numbers typed as text: 2 comes before 11; a folio that is no
+  // number comes after the numbers.
+  void folioSortsAsANumber() {
+    started_->addSubject({{"mots_cles", "a"}, {"folio", "11"}});
+    started_->addSubject({{"mots_cles", "b"}, {"folio", "2"}});
+    started_->addSubject({{"mots_cles", "c"}, {"folio", "X4"}});
+    started_->addSubject({{"mots_cles", "d"}, {"folio", "100"}});
+    QVERIFY(started_->start());
+    search(QString());
+    clickTitle(3);  // "Fol"
+    QCOMPARE(column(3), (QStringList{"2", "11", "100", "X4"}));
+    clickTitle(3);
+    QCOMPARE(column(3), (QStringList{"X4", "100", "11", "2"}));
+  }
+
   void sortByColumnTitle() {
     started_->addSubject({{"mots_cles", "b"}, {"volume", 1003}, {"num_ordre", 7}});
     started_->addSubject({{"mots_cles", "C"}, {"volume", 1003}, {"num_ordre", 100}});
@@ -247,6 +263,18 @@ class ResultsTest : public QObject {
     QCOMPARE(window().resultsPanel()->LabelCategorie->text(), QStringLiteral("Tax"));
     QCOMPARE(window().resultsPanel()->LabelOrganisme->text(), QStringLiteral("Bank"));
     QCOMPARE(window().resultsPanel()->LabelOrganismeTo->text(), QStringLiteral("State"));
+    // Each value stands a blank or more after its label's colon.
+    for (QLabel* value : {window().resultsPanel()->LabelCategorie, window().resultsPanel()->LabelOrganisme,
+                          window().resultsPanel()->LabelOrganismeTo}) {
+      const auto* form = qobject_cast<QFormLayout*>(value->parentWidget()->layout()->itemAt(1)->layout());
+      QVERIFY(form != nullptr);
+      auto* label = qobject_cast<QLabel*>(form->labelForField(value));
+      QVERIFY(label != nullptr);
+      const int textEnd = label->x() + (label->alignment() & Qt::AlignRight
+                                            ? label->width()
+                                            : label->fontMetrics().horizontalAdvance(label->text()));
+      QVERIFY2(value->x() - textEnd >= label->fontMetrics().horizontalAdvance(u' '), qPrintable(label->text()));
+    }
     QCOMPARE(files().LabelWikiName->text(), QStringLiteral("Home wiki"));
     QCOMPARE(panes().DBMemoNotes->toPlainText(), QStringLiteral("Second notes, long enough to wrap in the pane"));
     QVERIFY(panes().DBMemoMotsClesSupp->toPlainText().isEmpty());
@@ -270,6 +298,14 @@ class ResultsTest : public QObject {
     QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.org/b"))});
     doubleClick(urls->viewport(), urls->visualItemRect(urls->item(0)).center());
     QCOMPARE(started_->services->shell->opened.last(), QUrl(QStringLiteral("https://example.org/a")));
+    // No browser: the address is shown, to be opened by hand.
+    started_->services->shell->result = false;
+    urls->setCurrentRow(1);
+    window().findChild<QAction*>(QStringLiteral("CmdGoUrlPopUp"))->trigger();
+    started_->services->shell->result = true;
+    QCOMPARE(started_->dialogs().messageTexts(),
+             QStringList{QStringLiteral("The desktop could not open the address:\nhttp://www.example.org/b\nOpen it by hand.")});
+    started_->dialogs().forgetShown();
     // Leaving the list clears its selection.
     window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window()));

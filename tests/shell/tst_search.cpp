@@ -95,10 +95,18 @@ class SearchTest : public QObject {
 
   void searchButtonRunsThePanel() {
     focus(panel().EditKeyWord);
+    QVERIFY(panel().isVisible());
+    QCOMPARE(panel().LabelCountResults->text(), QString());
+    const QRect box = panel().EditKeyWord->geometry();
+    const QRect button = panel().CmdRechercher->geometry();
     QTest::keyClicks(panel().EditKeyWord, QStringLiteral("tax  2014"));
     QTest::mouseClick(panel().CmdRechercher, Qt::LeftButton);
     QCOMPARE(found(), QStringList{"Tax return 2014"});
     QCOMPARE(panel().LabelCountResults->text(), QStringLiteral("1 records found"));
+    // The counter had its room: nothing in the row moved.
+    QTest::qWait(20);
+    QCOMPARE(panel().EditKeyWord->geometry(), box);
+    QCOMPARE(panel().CmdRechercher->geometry(), button);
     QCOMPARE(SearchHistory->size(), 1);
     QCOMPARE(SearchHistory->entry(0).keywords, QStringLiteral("tax  2014"));
     // The keywords are selected, ready for the next search.

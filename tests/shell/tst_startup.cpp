@@ -240,6 +240,8 @@ class StartupTest : public QObject {
     QvoApp app;
     QVERIFY(!app.start());
     QVERIFY(app.terminateRequested());
+    // The user's own choice is no failure.
+    QCOMPARE(app.exitCode(), 0);
     QCOMPARE(dialogs().shown().size(), shownCount);
     QVERIFY(dialogs().allAnswersUsed());
     QVERIFY(app.FormMain.isNull());
@@ -253,15 +255,19 @@ class StartupTest : public QObject {
   void unusableCatalogueIsReportedAndLeftAlone_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("present");
-    QTest::newRow("missing") << QByteArray() << false;
-    QTest::newRow("not a database") << QByteArray("These are not the bytes of a catalogue.\n").repeated(200) << true;
-    QTest::newRow("truncated") << fileBytes(test::shippedCatalogue()).left(1000) << true;
-    QTest::newRow("foreign database") << QByteArray() << true;
+    QTest::addColumn<QString>("reason");  // %1: the catalogue file
+    const QString damaged = QStringLiteral("The catalogue is damaged (%1): go back to a backup as the manual says in \"12. Backups\".");
+    QTest::newRow("missing") << QByteArray() << false
+                             << QStringLiteral("The catalogue file is missing (%1): put it back beside the program, or go back to a backup.");
+    QTest::newRow("not a database") << QByteArray("These are not the bytes of a catalogue.\n").repeated(200) << true << damaged;
+    QTest::newRow("truncated") << fileBytes(test::shippedCatalogue()).left(1000) << true << damaged;
+    QTest::newRow("foreign database") << QByteArray() << true << damaged;
   }
 
   void unusableCatalogueIsReportedAndLeftAlone() {
     QFETCH(QByteArray, content);
     QFETCH(bool, present);
+    QFETCH(QString, reason);
     const QString file = catalogue_->file();
     QFile::remove(file);
     if (present && !content.isEmpty()) {
@@ -280,9 +286,11 @@ class StartupTest : public QObject {
     QvoApp app;
     QVERIFY(!app.start());
     QVERIFY(app.terminateRequested());
+    QCOMPARE(app.exitCode(), 1);
     QCOMPARE(dialogs().shown().size(), 1);
     const Shown& box = dialogs().shown().first();
-    QCOMPARE(box.text, QStringLiteral("Failed to get data from Quarvo DataBase !"));
+    QCOMPARE(box.text, QStringLiteral("Failed to get data from Quarvo DataBase !\n") + reason.arg(file));
+    QVERIFY(!box.details.isEmpty());
     QCOMPARE(box.caption, QStringLiteral("Quarvo - DataBase Error"));
     QCOMPARE(box.icon, MsgIcon::Critical);
     QVERIFY(box.ownerless);
@@ -381,8 +389,13 @@ class StartupTest : public QObject {
     other.execute(QStringLiteral("begin exclusive; update config set import_folder='held';"));
     QvoApp app;
     QVERIFY(!app.start());
-    QCOMPARE(dialogs().messageTexts(), QStringList{QStringLiteral("Failed to get data from Quarvo DataBase !")});
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{QStringLiteral("Failed to get data from Quarvo DataBase !\n"
+                                        "The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(catalogue_->file())});
+    QCOMPARE(dialogs().shown().first().details, QStringLiteral("database is locked"));
     QVERIFY(app.terminateRequested());
+    QCOMPARE(app.exitCode(), 1);
     other.execute(QStringLiteral("rollback;"));
   }
 

@@ -287,6 +287,13 @@ class SubjectCommandsTest : public QObject {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QCOMPARE(started_->services->shell->opened.size(), 1);
+    QVERIFY(dialogs().shown().isEmpty());
+    // A desktop with no program for folders: the folder is named.
+    started_->services->shell->result = false;
+    window().CmdOpenSujetMenuClick();
+    started_->services->shell->result = true;
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{QStringLiteral("The desktop could not open the folder:\n%1\nOpen it by hand.").arg(root + code)});
   }
 
   void addUrl_data() {

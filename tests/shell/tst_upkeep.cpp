@@ -199,7 +199,10 @@ class UpkeepTest : public QObject {
     QCOMPARE(dialogs().shown().constFirst().text, QStringLiteral("Empty Trash ?"));
     QCOMPARE(dialogs().shown().constFirst().caption, QStringLiteral("Quarvo - Confirmation"));
     QCOMPARE(dialogs().shown().at(1).caption, QStringLiteral("Quarvo - Empty Trash"));
-    QCOMPARE(dialogs().messageTexts().size(), 1);
+    // The user is told what was emptied: the folder already gone frees nothing.
+    QCOMPARE(dialogs().messageTexts(),
+             (QStringList{"Empty Trash ?", "The trash was emptied: 2 folders, 11 bytes freed."}));
+    QCOMPARE(dialogs().shown().constLast().caption, QStringLiteral("Quarvo"));
     QCOMPARE(FormEmptyTrash->LastEmptied, (QStringList{common("1003/1003-02"), common("1003/1003-05")}));
     for (const QString& f : {common("1003/1003-02"), common("1003/1003-05")}) {
       QCOMPARE(QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
@@ -210,6 +213,13 @@ class UpkeepTest : public QObject {
     // Only the current volume: the fingerprint is not touched.
     QCOMPARE(fingerprint(), (QList<qint64>{1, 2, 3}));
     QVERIFY(!FormEmptyTrash->LastFingerprintRenewed);
+  }
+
+  void anEmptyTrashSaysSo() {
+    QVERIFY(started_->start());
+    emptyTrash();
+    QCOMPARE(dialogs().messageTexts(),
+             (QStringList{"Empty Trash ?", "The trash is already empty: there is nothing to delete."}));
   }
 
   void folderSharedWithALiveSubjectIsKept() {
@@ -301,13 +311,14 @@ class UpkeepTest : public QObject {
     emptyTrash();
     QVERIFY(QDir(archive("1002/1002-03/Deed")).isEmpty());
     if (matching) {
-      QCOMPARE(dialogs().messageTexts(), QStringList{"Empty Trash ?"});
+      QCOMPARE(dialogs().messageTexts(), (QStringList{"Empty Trash ?", "The trash was emptied: 1 folder, 4 bytes freed."}));
       QVERIFY(FormEmptyTrash->LastFingerprintRenewed);
       // One file of 4 bytes less.
       QCOMPARE(fingerprint(), (QList<qint64>{before[0], before[1] - 1, before[2] - 4}));
       QCOMPARE(QvoConfig->archiveSize, before[2] - 4);
     } else {
-      QCOMPARE(dialogs().messageTexts(), (QStringList{"Empty Trash ?", fingerprintMismatchText()}));
+      QCOMPARE(dialogs().messageTexts(), (QStringList{"Empty Trash ?", fingerprintMismatchText(),
+                                                      "The trash was emptied: 1 folder, 4 bytes freed."}));
       QVERIFY(!FormEmptyTrash->LastFingerprintRenewed);
       QCOMPARE(fingerprint(), before);
     }
@@ -320,9 +331,12 @@ class UpkeepTest : public QObject {
     started_->app->connectionSettings.dataSource = QStringLiteral("Moved_away.quarvo");
     dialogs().answerMessage(Yes);
     BackupDatabase();
+    const QString moved = started_->catalogue->folder() + QStringLiteral("/Moved_away.quarvo");
     QCOMPARE(dialogs().messageTexts(), (QStringList{"This will disconnect Quarvo and resume it after DB Backup ! Proceed ?",
                                                     "Failed to Backup Quarvo DataBase !",
-                                                    "Failed to get data from Quarvo DataBase !"}));
+                                                    "Failed to get data from Quarvo DataBase !\nThe catalogue file is missing (" +
+                                                        moved + "): put it back beside the program, or go back to a backup."}));
+    QCOMPARE(started_->app->exitCode(), 1);
     QCOMPARE(dialogs().shown().at(1).caption, QStringLiteral("Quarvo - DB Backup"));
     QCOMPARE(dialogs().shown().at(1).icon, MsgIcon::Critical);
     QCOMPARE(dialogs().shown().at(2).caption, QStringLiteral("Quarvo - DataBase Error"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace qvo;
 
@@ -31,6 +32,9 @@ class ConnectionTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A read-only file is read-only to an ordinary user only.
+  void initTestCase() { QVERIFY2(test::dropRootPrivileges(), "cannot become an ordinary user"); }
+
   void aMissingFileIsNotCreated() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quarvo_DB12.quarvo"));
@@ -120,6 +124,63 @@ class ConnectionTest : public QObject {
     c.open(catalogueSettings(catalogue.file()));
     QCOMPARE(test::scalar(c, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, test::exec(c, QStringLiteral("insert into taches(tache, lieu) values ('t', 'nowhere')")));
+  }
+
+  // What the user reads of a database failure: what failed, then the cause
+  // and what to do, from the database's code; its own message never.
+  void failuresSayWhatToDo_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<QString>("file");  // "present", "missing", "read-only" or none
+    QTest::addColumn<QString>("text");  // %1: the file
+    const QString save = QStringLiteral("Quarvo could not save the change in its catalogue.\n");
+    const QString read = QStringLiteral("Quarvo could not read its catalogue.\n");
+    const QString busy = QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.");
+    QTest::newRow("busy") << SQLITE_BUSY << true << "present" << busy;
+    QTest::newRow("busy, reading") << SQLITE_BUSY << false << "present" << busy;
+    QTest::newRow("locked table") << SQLITE_LOCKED_SHAREDCACHE << true << "present" << busy;
+    QTest::newRow("read-only file") << SQLITE_READONLY << true << "read-only"
+                                    << save + "The catalogue file is read-only (%1): allow writing to it and try again.";
+    QTest::newRow("damaged page") << SQLITE_CORRUPT << false << "present"
+                                  << read + "The catalogue is damaged (%1): go back to a backup as the manual says in "
+                                            "\"12. Backups\".";
+    QTest::newRow("not a database") << SQLITE_NOTADB << false << "present"
+                                    << read + "The catalogue is damaged (%1): go back to a backup as the manual says in "
+                                              "\"12. Backups\".";
+    QTest::newRow("full disk") << SQLITE_FULL << true << "present"
+                               << save + "The disk that holds the catalogue is full (%1): free some room on it and try again.";
+    QTest::newRow("disk error") << SQLITE_IOERR_WRITE << true << "present"
+                                << save + "The disk that holds the catalogue reported an error (%1): check the disk and try again.";
+    QTest::newRow("file gone") << SQLITE_CANTOPEN << false << "missing"
+                               << read + "The catalogue file is missing (%1): put it back beside the program, or go back to a backup.";
+    QTest::newRow("file there but closed to us")
+        << SQLITE_CANTOPEN << false << "present"
+        << read + "The catalogue file cannot be opened (%1): check that you may read and write it.";
+    QTest::newRow("refused value") << SQLITE_CONSTRAINT_UNIQUE << true << "present"
+                                   << save + "The catalogue refused it: a value is already there, is missing, or is still in use.";
+    QTest::newRow("other") << SQLITE_ERROR << false << "present"
+                           << read + "The details of this message say what the catalogue reported.";
+    QTest::newRow("found by Quarvo") << 0 << true << ""
+                                     << QStringLiteral("Quarvo could not use its catalogue.\n"
+                                                       "The details of this message say what the catalogue reported.");
+  }
+  void failuresSayWhatToDo() {
+    QFETCH(int, code);
+    QFETCH(bool, writing);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QString path;
+    if (!file.isEmpty()) {
+      path = dir.filePath(QStringLiteral("Quarvo_DB12.quarvo"));
+      if (file != u"missing") writeFile(path, "x");
+      if (file == u"read-only") QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    }
+    const DbError e(QStringLiteral("Recherche: the database's own words"), code, path, writing);
+    QCOMPARE(e.userText(), text.arg(path));
+    QVERIFY(!e.userText().contains(QStringLiteral("own words")));
+    QCOMPARE(e.message(), QStringLiteral("Recherche: the database's own words"));
+    if (file == u"read-only") QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
   }
 };
 

@@ -80,20 +80,32 @@ class SubjectInputTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::addColumn<SubjectField>("field");
     const QString invalid = QStringLiteral("Invalid input !");
+    // A value left empty is named, with how to give it.
+    const QString noKeywords = invalid + QStringLiteral("\nThe keywords are missing: type them in \"Keywords :\".");
+    const QString noCategory = invalid + QStringLiteral("\nNo category is chosen in \"Category :\": choose one, or add one to the "
+                                                        "list with the \"...\" button beside it.");
+    const QString noAuthor = invalid + QStringLiteral("\nNo author is chosen in \"Author :\": choose one, or add one to the "
+                                                      "organizations with the \"...\" button beside it.");
+    const QString noAddressee = invalid + QStringLiteral("\nNo addressee is chosen in \"Intended to :\": choose one, or add one to "
+                                                         "the organizations with the \"...\" button beside \"Author :\".");
+    const QString noYear = invalid + QStringLiteral("\nThe year is missing: type it in \"Year :\", with 4 digits.");
+    const QString noPrivacy = invalid + QStringLiteral("\nNo privacy is chosen in \"Privacy :\": choose one.");
     const QString year = QStringLiteral("Year must be 04 digits !");
     const QString letters = QStringLiteral("Invalid letters in main keywords !");
     QTest::newRow("valid") << QVariantMap{} << QString() << SubjectField::None;
-    QTest::newRow("no keywords") << QVariantMap{{"keywords", ""}} << invalid << SubjectField::Keywords;
-    QTest::newRow("blank keywords") << QVariantMap{{"keywords", "   "}} << invalid << SubjectField::Keywords;
-    QTest::newRow("no category") << QVariantMap{{"category", ""}} << invalid << SubjectField::Category;
-    QTest::newRow("no author") << QVariantMap{{"author", ""}} << invalid << SubjectField::Author;
-    QTest::newRow("no addressee") << QVariantMap{{"addressee", ""}} << invalid << SubjectField::Addressee;
-    QTest::newRow("no year") << QVariantMap{{"year", ""}} << invalid << SubjectField::Year;
+    QTest::newRow("no keywords") << QVariantMap{{"keywords", ""}} << noKeywords << SubjectField::Keywords;
+    QTest::newRow("blank keywords") << QVariantMap{{"keywords", "   "}} << noKeywords << SubjectField::Keywords;
+    QTest::newRow("no category") << QVariantMap{{"category", ""}} << noCategory << SubjectField::Category;
+    QTest::newRow("no author") << QVariantMap{{"author", ""}} << noAuthor << SubjectField::Author;
+    QTest::newRow("no addressee") << QVariantMap{{"addressee", ""}} << noAddressee << SubjectField::Addressee;
+    QTest::newRow("no year") << QVariantMap{{"year", ""}} << noYear << SubjectField::Year;
     QTest::newRow("year not a number") << QVariantMap{{"year", "20a4"}} << invalid << SubjectField::Year;
     QTest::newRow("year with a blank") << QVariantMap{{"year", "201 "}} << invalid << SubjectField::Year;
-    QTest::newRow("no privacy") << QVariantMap{{"privacy", -1}} << invalid << SubjectField::Privacy;
-    QTest::newRow("missing value before bad letters") << QVariantMap{{"keywords", "a/b"}, {"author", ""}} << invalid
+    QTest::newRow("no privacy") << QVariantMap{{"privacy", -1}} << noPrivacy << SubjectField::Privacy;
+    QTest::newRow("missing value before bad letters") << QVariantMap{{"keywords", "a/b"}, {"author", ""}} << noAuthor
                                                       << SubjectField::Author;
+    QTest::newRow("first missing value named") << QVariantMap{{"category", ""}, {"author", ""}, {"privacy", -1}}
+                                               << noCategory << SubjectField::Category;
     QTest::newRow("year 999") << QVariantMap{{"year", "999"}} << year << SubjectField::Year;
     QTest::newRow("year 0999") << QVariantMap{{"year", "0999"}} << year << SubjectField::Year;
     QTest::newRow("year 1000") << QVariantMap{{"year", "1000"}} << QString() << SubjectField::None;

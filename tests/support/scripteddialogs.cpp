@@ -26,6 +26,7 @@ MsgButton ScriptedDialogs::message(const MessageRequest& r) {
   s.buttons = r.buttons;
   s.defaultButton = r.defaultButton;
   s.ownerless = r.ownerless;
+  s.details = r.details;
   shown_.push_back(s);
   if (!messages_.empty()) {
     MsgButton b = messages_.front();

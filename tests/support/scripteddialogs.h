@@ -30,6 +30,7 @@ struct Shown {
   bool confirmOverwrite = false;  // save-file boxes
   QString initial = QString();  // the text an input box started with
   bool onGuiThread = true;      // asked from the GUI thread, as every box must be
+  QString details = QString();  // the text behind a message box's "Show Details..."
 };
 
 class ScriptedDialogs : public Dialogs {

@@ -127,6 +127,9 @@ class CataloguerTest : public QObject {
     f.ComboSecurite->setCurrentIndex(2);
     f.ComboBoxMethod->setCurrentIndex(int(method));
     f.setFolder(folder);
+    // Every entry becomes a subject: the user ticks them all.
+    f.CheckBoxSelectFolders->click();
+    f.CheckBoxSelectFiles->click();
   }
   static bool waitForTheRun() { return QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000); }
   bool addAndWait(TFormCatalogFolder& f) {
@@ -158,11 +161,17 @@ class CataloguerTest : public QObject {
     });
   }
 
+ private:
+  QByteArray savedHome_;
+
  private slots:
   void initTestCase() { QVERIFY(dropRootPrivileges()); }
 
   void init() {
     started_ = std::make_unique<StartedApp>();
+    // The window opens in the user's home folder: one the test user can read.
+    savedHome_ = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(started_->catalogue->makeFolder(QStringLiteral("home"))));
     source_ = started_->catalogue->makeFolder(QStringLiteral("user folder"));
     writeFile(source_ + QStringLiteral("/Taxes 2014/a.pdf"), "a");
     writeFile(source_ + QStringLiteral("/Taxes 2014/Sub/b.txt"), "bb");
@@ -171,6 +180,7 @@ class CataloguerTest : public QObject {
     steps_.clear();
   }
   void cleanup() {
+    qputenv("HOME", savedHome_);
     QVERIFY(waitForTheRun());
     if (started_->app) {
       closeCopyWindow();
@@ -401,7 +411,9 @@ class CataloguerTest : public QObject {
     // The progress window closed, then the catalogue's own message.
     QCOMPARE(dialogs().shown().size(), 2);  // the window, then the box
     const Shown box = dialogs().shown().last();
-    QVERIFY2(box.text.contains(QStringLiteral("refused by the test")), qPrintable(box.text));
+    QCOMPARE(box.text, QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                                      "The catalogue refused it: a value is already there, is missing, or is still in use."));
+    QVERIFY2(box.details.contains(QStringLiteral("refused by the test")), qPrintable(box.details));
     QCOMPARE(box.caption, QStringLiteral("Quarvo"));
     QCOMPARE(box.icon, MsgIcon::Critical);
     QVERIFY(!progress().isVisible());
@@ -481,15 +493,20 @@ class CataloguerTest : public QObject {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
     const QString invalid = QStringLiteral("Invalid input !");
+    // A value left empty is named, with how to give it.
     QTest::newRow("valid") << "" << "" << "";
-    QTest::newRow("no category") << "category" << "" << invalid;
-    QTest::newRow("blank author") << "author" << "  " << invalid;
-    QTest::newRow("no addressee") << "addressee" << "" << invalid;
-    QTest::newRow("no folder") << "folder" << "" << invalid;
-    QTest::newRow("no privacy") << "privacy" << "-1" << invalid;
+    QTest::newRow("no category") << "category" << "" << invalid + "\nNo category is chosen in \"Category :\": choose one, or add "
+                                                                  "one to the list with the \"...\" button beside it.";
+    QTest::newRow("blank author") << "author" << "  " << invalid + "\nNo author is chosen in \"Author :\": choose one, or add one "
+                                                                   "to the organizations with the \"...\" button beside it.";
+    QTest::newRow("no addressee") << "addressee" << ""
+                                  << invalid + "\nNo addressee is chosen in \"Intended to :\": choose one, or add one to the "
+                                               "organizations with the \"...\" button beside \"Author :\".";
+    QTest::newRow("no folder") << "folder" << "" << invalid + "\nNo folder is chosen: choose one in the folders on the left.";
+    QTest::newRow("no privacy") << "privacy" << "-1" << invalid + "\nNo privacy is chosen in \"Privacy :\": choose one.";
     QTest::newRow("year not a number") << "year" << "20a4" << invalid;
-    QTest::newRow("no year") << "year" << "" << invalid;
-    QTest::newRow("no method") << "method" << "-1" << invalid;
+    QTest::newRow("no year") << "year" << "" << invalid + "\nThe year is missing: type it in \"Year :\", with 4 digits.";
+    QTest::newRow("no method") << "method" << "-1" << invalid + "\nNo method is chosen in \"Method :\": choose one.";
     QTest::newRow("year 999") << "year" << "999" << "Year must be 04 digits !";
     QTest::newRow("year 1000") << "year" << "1000" << "";
     QTest::newRow("year 9999") << "year" << "9999" << "";
@@ -704,7 +721,10 @@ class CataloguerTest : public QObject {
       f.CmdAddSubjects->click();
       QVERIFY(!ProcessGuard::isSet());
     });
-    QCOMPARE(dialogs().messageTexts(), (QStringList{"Invalid input !", "Year must be 04 digits !"}));
+    QCOMPARE(dialogs().messageTexts(),
+             (QStringList{"Invalid input !\nNo category is chosen in \"Category :\": choose one, or add one to the list with the "
+                          "\"...\" button beside it.",
+                          "Year must be 04 digits !"}));
     QCOMPARE(subjects(), 0);
   }
 
@@ -756,18 +776,21 @@ class CataloguerTest : public QObject {
     QVERIFY(started_->start());
     withForm([&](TFormCatalogFolder& f) {
       QCOMPARE(f.windowTitle(), QStringLiteral("Catalog subjects in user folder"));
+      // It opens in the user's home folder.
+      QCOMPARE(f.folder(), QDir::homePath());
       f.setFolder(source_);
       QCOMPARE(f.folder(), source_);
-      auto sorted = [](QStringList l) {
-        l.sort();
-        return l;
-      };
-      QCOMPARE(sorted(texts(f.ListeDossiers)), (QStringList{".hidden folder", "Taxes 2014"}));
-      QCOMPARE(sorted(texts(f.ListeFichiers)), (QStringList{".hidden file", "link to taxes", "report.pdf"}));
+      // In the catalogue's order, none ticked.
+      QCOMPARE(texts(f.ListeDossiers), (QStringList{".hidden folder", "Taxes 2014"}));
+      QCOMPARE(texts(f.ListeFichiers), (QStringList{".hidden file", "link to taxes", "report.pdf"}));
+      QCOMPARE(texts(f.ListeDossiers, true), QStringList());
+      QCOMPARE(texts(f.ListeFichiers, true), QStringList());
+      QVERIFY(!f.CheckBoxSelectFolders->isChecked());
+      QVERIFY(!f.CheckBoxSelectFiles->isChecked());
+      f.CheckBoxSelectFolders->click();
+      f.CheckBoxSelectFiles->click();
       QCOMPARE(texts(f.ListeDossiers, true).size(), 2);
       QCOMPARE(texts(f.ListeFichiers, true).size(), 3);
-      QVERIFY(f.CheckBoxSelectFolders->isChecked());
-      QVERIFY(f.CheckBoxSelectFiles->isChecked());
       f.CheckBoxSelectFolders->click();
       QCOMPARE(texts(f.ListeDossiers, true), QStringList());
       QCOMPARE(texts(f.ListeFichiers, true).size(), 3);
@@ -775,10 +798,11 @@ class CataloguerTest : public QObject {
       f.CheckBoxSelectFiles->click();
       QCOMPARE(texts(f.ListeFichiers, true).size(), 3);
       QCOMPARE(f.input().folderNames, QStringList());
-      // A change of folder fills the lists again, all ticked.
+      // A change of folder fills the lists again, none ticked.
       f.setFolder(source_ + QStringLiteral("/Taxes 2014"));
-      QCOMPARE(texts(f.ListeDossiers, true), QStringList{"Sub"});
-      QVERIFY(f.CheckBoxSelectFolders->isChecked());
+      QCOMPARE(texts(f.ListeDossiers), QStringList{"Sub"});
+      QCOMPARE(texts(f.ListeDossiers, true), QStringList());
+      QVERIFY(!f.CheckBoxSelectFolders->isChecked());
       // The fixed items.
       QCOMPARE(f.ComboSecurite->count(), 3);
       QCOMPARE(f.ComboSecurite->itemText(0), QStringLiteral("1 : Private"));
@@ -835,8 +859,23 @@ class CataloguerTest : public QObject {
       QCOMPARE(reached, (QStringList{"ViewCategories", "ViewOrganizations", "ViewBoxes"}));
       QCOMPARE(opened, (QStringList{"TFormCategory", "TFormOrganismes", "TFormConteneurs"}));
     });
-    // Closed: back on the drive that holds the program.
-    QCOMPARE(form().folder(), drivePart(started_->catalogue->folder(), mountTable()));
+    // Closed: back in the home folder.
+    QCOMPARE(form().folder(), QDir::homePath());
+  }
+
+  // The entries as a person reads them: letter case aside, accented letters
+  // beside their base letter.
+  void entriesAreListedInTheCataloguesOrder() {
+    const QString folder = started_->catalogue->makeFolder(QStringLiteral("mixed"));
+    for (const char* name : {"zeta", "Alpha", "\u00e9mile", "beta", "Echo"}) makeFolder(folder + u'/' + QString::fromUtf8(name));
+    for (const char* name : {"b.txt", "\u00c9t\u00e9.txt", "abc.txt", "Zebra.txt", "ecole.txt"})
+      writeFile(folder + u'/' + QString::fromUtf8(name), "x");
+    QVERIFY(started_->start());
+    withForm([&](TFormCatalogFolder& f) {
+      f.setFolder(folder);
+      QCOMPARE(texts(f.ListeDossiers), (QStringList{"Alpha", "beta", "Echo", "\u00e9mile", "zeta"}));
+      QCOMPARE(texts(f.ListeFichiers), (QStringList{"abc.txt", "b.txt", "ecole.txt", "\u00c9t\u00e9.txt", "Zebra.txt"}));
+    });
   }
 
   void drivesAreMountPoints() {

@@ -215,6 +215,7 @@ class CopyEngineTest : public QObject {
     // The window after the run.
     QCOMPARE(form_->LabelTitle->text(), QStringLiteral("Quarvo Cataloguer"));
     QCOMPARE(form_->ProgressBarGlobal->maximum(), 1);
+    QCOMPARE(form_->ProgressBarGlobal->value(), 1);  // the run did it all
     QCOMPARE(form_->CmdClose->text(), QStringLiteral("Close"));
     QVERIFY(form_->CmdClose->isEnabled());
     QVERIFY(form_->CmdSave->isEnabled());
@@ -504,7 +505,9 @@ class CopyEngineTest : public QObject {
     for (const QString& p : absent) QVERIFY2(!target.contains(p.toUtf8()), qPrintable(p));
     for (auto it = targetBefore.begin(); it != targetBefore.end(); ++it) QCOMPARE(target.value(it.key()), it.value());
     if (fault == Fault::FailingStep) {
-      QCOMPARE(services_->dialogs->messageTexts(), QStringList{"the window failed to draw"});
+      QCOMPARE(services_->dialogs->messageTexts(),
+               QStringList{"Quarvo could not use its catalogue.\nThe details of this message say what the catalogue reported."});
+      QCOMPARE(services_->dialogs->shown().constFirst().details, QStringLiteral("the window failed to draw"));
       QCOMPARE(services_->dialogs->shown().constFirst().icon, MsgIcon::Critical);
     } else {
       QVERIFY(services_->dialogs->shown().isEmpty());

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -153,6 +154,28 @@ class CopyWindowTest : public QObject {
     QVERIFY(!form_->CmdClose->isEnabled());
     QVERIFY(form_->isVisible());
     CopyCancelRequested = false;
+  }
+
+  // The log opens on its newest line and at the start of the lines, however
+  // long a path in it; the global bar keeps where the run took it.
+  void theEndOfARunShowsTheLogStartAndAFullBar() {
+    form_->initWindow(QStringLiteral("Quarvo Importer"), 3);
+    for (int i = 0; i < 60; ++i) form_->appendLine(QStringLiteral(" Copied : /home/me/papers/%1").arg(i));
+    form_->appendLine(QStringLiteral(" Error 1 : Error on copying -> /home/me/") + QString(400, u'x') +
+                      QStringLiteral("/ TO -> /b/"));
+    form_->appendLine(QStringLiteral("COPY RESULT >: Successfully terminated ---> At 11/12/2025 20:15:07"));
+    for (int i = 1; i <= 3; ++i) form_->setGlobalPosition(i);
+    form_->finishWindow();
+    QCOMPARE(form_->ProgressBarGlobal->value(), form_->ProgressBarGlobal->maximum());
+    form_->CmdMoreInfos->click();
+    QVERIFY(form_->MemoErrors->isVisible());
+    QTest::qWait(50);  // the memo is laid out at its size
+    QScrollBar* across = form_->MemoErrors->horizontalScrollBar();
+    QScrollBar* down = form_->MemoErrors->verticalScrollBar();
+    QVERIFY(across->maximum() > 0);
+    QCOMPARE(across->value(), 0);
+    QVERIFY(down->maximum() > 0);
+    QCOMPARE(down->value(), down->maximum());
   }
 
   void saveWritesTheMemoLines() {

@@ -188,7 +188,10 @@ class WikiManagerTest : public QObject {
     dialogs().answerInput(QStringLiteral("Garden"));
     QTest::mouseClick(form_->BtnCreateWiki, Qt::LeftButton);
     QCOMPARE(dialogs().messageTexts().size(), 1);
-    QVERIFY(dialogs().messageTexts().first().contains(QStringLiteral("no new wiki here")));
+    QCOMPARE(dialogs().messageTexts().first(),
+             QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                            "The catalogue refused it: a value is already there, is missing, or is still in use."));
+    QVERIFY(dialogs().shown().last().details.contains(QStringLiteral("no new wiki here")));
     QCOMPARE(dialogs().shown().last().icon, MsgIcon::Critical);
     QVERIFY(!QFileInfo::exists(wikiFolder(QStringLiteral("Garden"))));
     QCOMPARE(column(QStringLiteral("select count(*) from wikis")), QStringList{"0"});
@@ -202,7 +205,10 @@ class WikiManagerTest : public QObject {
     dialogs().answerInput(QStringLiteral("Garden"));
     QTest::mouseClick(form_->BtnCreateWiki, Qt::LeftButton);
     other.execute(QStringLiteral("ROLLBACK;"));
-    QCOMPARE(dialogs().messageTexts(), QStringList{QStringLiteral("database is locked")});
+    QCOMPARE(dialogs().messageTexts(),
+             QStringList{QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(QFileInfo(host_->catalogue()).absoluteFilePath())});
+    QCOMPARE(dialogs().shown().last().details, QStringLiteral("database is locked"));
     QVERIFY(!QFileInfo::exists(host_->wikisDir()));
     expectNoViewerStart();
   }
@@ -286,7 +292,10 @@ class WikiManagerTest : public QObject {
     dialogs().answerInput(QStringLiteral("Roses"));
     QTest::mouseClick(form_->BtnRenameWiki, Qt::LeftButton);
     QCOMPARE(dialogs().messageTexts().size(), 1);
-    QVERIFY(dialogs().messageTexts().first().contains(QStringLiteral("keep the old name")));
+    QCOMPARE(dialogs().messageTexts().first(),
+             QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                            "The catalogue refused it: a value is already there, is missing, or is still in use."));
+    QVERIFY(dialogs().shown().last().details.contains(QStringLiteral("keep the old name")));
     QCOMPARE(treePicture(host_->wikisDir()), before);
     QCOMPARE(column(QStringLiteral("select wiki_name from wikis")), QStringList{"Garden"});
   }
