@@ -34,24 +34,24 @@ class PartialCopy {
   // folder itself), holds both open and writes the marker for the volume into
   // it. Empty when done, otherwise the reason (the system's text), and
   // nothing made stays.
-  QString create(const QString& base, const QString& name, int volume);
+  [[nodiscard]] QString create(const QString& base, const QString& name, int volume);
 
   enum class Found { Nothing, Unmarked, Marked };
   // Looks at the folder name in base: nothing there, something that is not a
   // copy marked for this volume (a link, a file, a folder without the marker
   // or with another volume's), or a marked copy, which is then held as if
   // this run had made it.
-  Found adopt(const QString& base, const QString& name, int volume);
+  [[nodiscard]] Found adopt(const QString& base, const QString& name, int volume);
 
   // The copy is checked: the marker goes. Empty when done, else the reason.
-  QString unmark();
+  [[nodiscard]] QString unmark();
 
   // Removes the held copy, everything in it, then the marker, then the folder
   // itself, through the held folders: only while the base still holds it
   // under its name; never following a link nor entering another mounted file
   // system. Empty when the copy is gone, else the reason; what could not be
   // removed stays, the marker with it, so that a later run finds it marked.
-  QString remove();
+  [[nodiscard]] QString remove();
 
   // Lets the copy go (it is the archive's now): the folders are closed, so
   // that nothing keeps the archive disk busy.
