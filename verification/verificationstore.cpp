@@ -99,3 +99,16 @@ std::optional<VerificationRecord> lastArchiveVerification(Connection& db) {
 }
 
 }  // namespace qvo
+
+namespace qvo {
+QString lastVerificationText(Connection& db) {
+  try {
+    const std::optional<VerificationRecord> last = lastArchiveVerification(db);
+    if (!last) return QStringLiteral("Last verification : never");
+    return QStringLiteral("Last verification : ") + last->date + QStringLiteral(", volume ") +
+           QStringLiteral("%1").arg(last->volume, 4, 10, QLatin1Char('0')) + QStringLiteral(", ") + last->outcome;
+  } catch (...) {
+    return QStringLiteral("Last verification : unknown (the catalogue can not be read)");
+  }
+}
+}  // namespace qvo

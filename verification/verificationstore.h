@@ -29,3 +29,9 @@ std::map<int, VerificationRecord> lastVerifications(Connection& db);
 std::optional<VerificationRecord> lastArchiveVerification(Connection& db);
 
 }  // namespace qvo
+
+namespace qvo {
+// "Last verification : " + date + ", " + outcome, or "Last verification : never".
+// Reads the catalogue; a catalogue that cannot be read says so.
+QString lastVerificationText(Connection& db);
+}  // namespace qvo
