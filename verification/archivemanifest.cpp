@@ -93,3 +93,31 @@ void discountManifest(const QByteArray& volumeFolder, CopyCount& count) {
 }
 
 }  // namespace qvo
+
+namespace qvo {
+bool forgetSubjectInManifest(const QString& subjectFolder, QString* problem) {
+  const QByteArray subject = withoutSlash(QFile::encodeName(subjectFolder));
+  const qsizetype slash = subject.lastIndexOf('/');
+  if (slash <= 0) return true;
+  const QByteArray volume = subject.left(slash);
+  const QByteArray prefix = subject.mid(slash + 1) + '/';
+  QByteArray text;
+  bool missing = false;
+  if (!readManifest(volume, &text, &missing, problem)) return missing;
+  QByteArray kept;
+  bool changed = false;
+  const QList<QByteArray> lines = text.split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i == lines.size() - 1 && lines[i].isEmpty()) break;
+    // The line read as the manifest's reader reads it, alone.
+    const ParsedManifest one = parseManifest(lines[i] + '\n');
+    if (one.entries.size() == 1 && one.entries[0].path.startsWith(prefix)) {
+      changed = true;
+      continue;
+    }
+    kept += lines[i] + '\n';
+  }
+  if (!changed) return true;
+  return writeManifest(volume, kept, true, problem);
+}
+}  // namespace qvo

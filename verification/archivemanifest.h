@@ -22,3 +22,12 @@ namespace qvo {
 void discountManifest(const QByteArray& volumeFolder, CopyCount& count);
 
 }  // namespace qvo
+
+namespace qvo {
+// A subject folder of an archived volume was deleted (emptying the trash):
+// its lines leave the volume's manifest, every other line stays as written,
+// so that verifying does not report as missing what the user deleted. True
+// when there was no manifest or it was rewritten; false, with the reason,
+// when it could not be.
+[[nodiscard]] bool forgetSubjectInManifest(const QString& subjectFolder, QString* problem);
+}  // namespace qvo

@@ -9,6 +9,8 @@
 #include "trees.h"
 
 #include "maintenance/formarchiveinfos.h"
+#include "maintenance/formemptytrash.h"
+#include "platform/filetree.h"
 #include "platform/processguard.h"
 #include "store/config.h"
 #include "transfer/formcopieprogress.h"
@@ -186,6 +188,45 @@ class VerifyWindowTest : public QObject {
     QCOMPARE(lines.mid(4), QStringList({"", "VERIFY RESULT >: Aborted by User !", "END >: Unsuccessfully terminated ---> At <stamp>"}));
     copyWindow().CmdClose->click();
     withVolumes([&](TFormVolumes& w) { QCOMPARE(row(w, QStringLiteral("1002")).value(1), QStringLiteral("Cancelled")); });
+  }
+
+  // Emptying the trash of an archived subject takes its lines out of the
+  // volume's manifest: the volume still verifies sound, and the renewed
+  // fingerprint counts the manifest as rewritten.
+  void emptiedArchivedSubjectLeavesTheManifest() {
+    started_->addSubject({{"mots_cles", "Car"}, {"volume", 1002}, {"num_ordre", 2}, {"supprime", -1}});
+    TreeCount count;
+    countTree(QFile::encodeName(started_->archive), count);
+    started_->withCatalogue([&](Connection& db) {
+      test::execute(db, QStringLiteral("update config set archive_folders_count=:p1, archive_files_count=:p2, archive_size=:p3"),
+                    {count.folders, count.files, count.bytes});
+    });
+    QVERIFY(started_->start());
+    dialogs().answerMessage(Yes);
+    dialogs().answerForm([](QObject* f) {
+      auto* form = qobject_cast<TFormEmptyTrash*>(f);
+      if (form == nullptr) return 0;
+      form->show();
+      (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 60000);
+      return 0;
+    });
+    EmptyTrash();
+    waitForTheEnd();
+    QVERIFY(FormEmptyTrash->LastFingerprintRenewed);
+    QFile manifest(v1002_ + QStringLiteral("/SHA256SUMS"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    const QByteArray text = manifest.readAll();
+    QVERIFY(!text.contains("1002-02/"));
+    QVERIFY(text.contains("  1002-01/Taxes/a.pdf\n"));
+    TreeCount after;
+    countTree(QFile::encodeName(started_->archive), after);
+    QCOMPARE(QvoConfig->archiveSize, after.bytes);
+    withVolumes([&](TFormVolumes& w) {
+      selectVolume(w, QStringLiteral("1002"));
+      w.CmdVerifyVolume->click();
+    });
+    waitForTheEnd();
+    QVERIFY2(log().contains(QStringLiteral(" Volume 1002 : 2 files checked (19 bytes), all sound.")), qPrintable(log().join(u'\n')));
   }
 
   // An older volume gets its manifest, marked as made after archiving; the

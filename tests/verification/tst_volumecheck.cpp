@@ -6,6 +6,7 @@
 #include "testmain.h"
 #include "trees.h"
 
+#include "verification/archivemanifest.h"
 #include "verification/volumecheck.h"
 
 #include <QProcess>
@@ -160,6 +161,30 @@ class VolumeCheckTest : public QObject {
     QVERIFY(report.contains(QStringLiteral("  Read error -> subject 1003-02 : Car/out.txt (leads out of the volume)")));
     QVERIFY(report.contains(QStringLiteral("  Manifest line 1 refused : path leaves the volume")));
     QVERIFY(report.contains(QStringLiteral("  Manifest line 2 refused : path leaves the volume")));
+  }
+
+  // A subject emptied from the trash leaves the manifest with its folder;
+  // every other line stays as written, the comment and escaped names too.
+  void deletedSubjectLeavesTheManifest() {
+    writeFile(at(QStringLiteral("1003-02/Car/back\\slash.txt")), "escaped");
+    writeFile(at(QStringLiteral("1003-020/Other/o.txt")), "a longer code, not the subject");
+    const ManifestBuild build = hashVolume(folder(), listVolume(folder()), {});
+    QString problem;
+    QVERIFY(writeManifest(folder(), manifestText(build.entries, QStringLiteral("a comment")), true, &problem));
+    QVERIFY(QDir(at(QStringLiteral("1003-02"))).removeRecursively());
+    QVERIFY(forgetSubjectInManifest(at(QStringLiteral("1003-02")), &problem));
+    QFile manifest(at(QStringLiteral("SHA256SUMS")));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    const QByteArray text = manifest.readAll();
+    QVERIFY(text.startsWith("# a comment\n"));
+    QVERIFY(!text.contains("1003-02/"));
+    QVERIFY(text.contains("  1003-020/Other/o.txt\n"));
+    QVERIFY(verifyVolume(folder(), {}).sound());
+    QCOMPARE(sha256sumFailures(), QStringList());
+    // A volume without a manifest has nothing to forget.
+    QVERIFY(QFile::remove(at(QStringLiteral("SHA256SUMS"))));
+    QVERIFY(forgetSubjectInManifest(at(QStringLiteral("1003-01")), &problem));
+    QVERIFY(!QFileInfo::exists(at(QStringLiteral("SHA256SUMS"))));
   }
 
   // Cancelled while reading: it says how many files it checked of how many,
