@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "platform/uncaught.h"
 #include "store/config.h"
+#include "verification/verificationcontrols.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -121,6 +122,10 @@ TFormArchiveInfos::TFormArchiveInfos(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CmdCheckAgain);
   buttons->addWidget(CmdUpdateFingerPrint);
+  // Verification of the contents against the manifests.
+  CmdVerifyArchive = qvo::makeVerifyArchiveButton(this);
+  LabelLastVerification = qvo::makeLastVerificationLabel(this);
+  buttons->addWidget(CmdVerifyArchive);
   buttons->addStretch(1);
   buttons->addWidget(CmdClose);
 
@@ -133,6 +138,7 @@ TFormArchiveInfos::TFormArchiveInfos(QWidget* parent) : QDialog(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(LabelLastVerification);
   layout->addSpacing(8);
   layout->addLayout(buttons);
   layout->addWidget(StatusBar1);
@@ -162,6 +168,7 @@ void TFormArchiveInfos::showEvent(QShowEvent* event) {
   Image1->hide();
   Image2->hide();
   showLastFingerprint();
+  qvo::showLastVerification(LabelLastVerification);
   qvo::guarded([this] { CmdCheckAgainClick(); });
 }
 

@@ -33,6 +33,8 @@ class TFormArchiveInfos : public QDialog, public qvo::ArchiveInfosView {
   QPushButton* CmdCheckAgain;
   QPushButton* CmdUpdateFingerPrint;
   QPushButton* CmdClose;
+  QPushButton* CmdVerifyArchive;  // "Verify archive contents..."
+  QLabel* LabelLastVerification;
   QStatusBar* StatusBar1;
   QLabel* StatusPanel;
 

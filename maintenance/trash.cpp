@@ -7,6 +7,7 @@
 #include "store/datamodule.h"
 #include "store/statement.h"
 #include "subjects/subjectfolders.h"
+#include "verification/archivemanifest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -208,6 +209,10 @@ void TEmptyTrash::Execute() {
         Worker::synchronize([this] { qvo::ShowMessage(Message); });
         break;
       }
+      // The archived volume's manifest forgets what the user deleted; a
+      // manifest that cannot be rewritten reports it when verified.
+      QString manifestProblem;
+      if (f.archived) (void)qvo::forgetSubjectInManifest(f.folder, &manifestProblem);
       // Made again, empty, so that the subject can still be restored.
       if (qvo::makeFolderPath(path)) {
         const QString content = qvo::contentFolder(f.folder, f.keywords);

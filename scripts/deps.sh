@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqt6opengl6-dev fonts-dejavu-core
   libsqlite3-dev libsodium-dev libarchive-dev libicu-dev
+  # SHA-256 of archived files (the manifests), through the EVP interface.
+  libssl-dev
   # The release cabinet beside the setup program is made at build time.
   gcab
 )

@@ -137,6 +137,19 @@ CREATE UNIQUE INDEX taches_sujet_tache ON taches (id_sujet, tache);
 CREATE INDEX taches_id_sujet ON taches (id_sujet);
 CREATE INDEX taches_lieu ON taches (lieu);
 
+-- Each verification of an archived volume against its manifest: when, and
+-- what it found ("Sound", "Differences", "No manifest", "Not readable",
+-- "Cancelled"). The Volumes window shows each volume's last one.
+CREATE TABLE verifications (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  volume INTEGER NOT NULL REFERENCES volumes (volume) ON UPDATE CASCADE ON DELETE RESTRICT,
+  date_verification TEXT NOT NULL DEFAULT (datetime('now', 'localtime')),
+  outcome TEXT NOT NULL,
+  files_checked INTEGER NOT NULL DEFAULT 0,
+  differences INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX verifications_volume ON verifications (volume);
+
 -- The order the indexes of QVOCASE columns were built in (the collation's
 -- version). A catalogue opened under another order has them rebuilt once.
 CREATE TABLE collation_order (

@@ -14,6 +14,7 @@
 #include "transfer/copychecker.h"
 #include "transfer/copyengine.h"
 #include "transfer/copyprogress.h"
+#include "verification/archivemanifest.h"
 #include "volumes/volumelist.h"
 
 #include <QFile>
@@ -231,6 +232,12 @@ void TArchiver::Run() {
     CancelCopy(CopyFailed);
     return Finish();
   }
+  // Equal counts and sizes, then equal bytes, and the copy's manifest.
+  HoldWindow();
+  if (!qvo::CheckContentsAndWriteManifest(OldFolder, ArchiveCopy)) {
+    CancelCopy(CheckFailed);
+    return Finish();
+  }
 
   HoldWindow();
   ReportLine(QStringLiteral("\nCREATING THE NEW CURRENT VOLUME >: Please wait..."));
@@ -354,6 +361,7 @@ QString TArchiver::DeleteRefusal() {
   qvo::CopyCount copy;
   qvo::countCopyTree(QFile::encodeName(OldFolder), source);
   qvo::countCopyTree(QFile::encodeName(ArchiveCopy), copy);
+  qvo::discountManifest(QFile::encodeName(ArchiveCopy), copy);
   const bool same = source.unreadable.empty() && copy.unreadable.empty() && source.folders == copiedFolders_ &&
                     source.files == copiedFiles_ && source.bytes == copiedBytes_ && copy.folders == source.folders &&
                     copy.files == source.files && copy.bytes == source.bytes;

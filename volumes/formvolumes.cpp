@@ -5,6 +5,7 @@
 #include "platform/uncaught.h"
 #include "store/datamodule.h"
 #include "volumes/volumelist.h"
+#include "verification/verificationcontrols.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,9 +19,10 @@ TFormVolumes* FormVolumes = nullptr;
 TFormVolumes::TFormVolumes(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormVolumes"));
   setWindowTitle(QStringLiteral("Volumes"));
-  DBGridVolumes = new QTableWidget(0, 3, this);
+  DBGridVolumes = new QTableWidget(0, 5, this);
   DBGridVolumes->setObjectName(QStringLiteral("DBGridVolumes"));
-  DBGridVolumes->setHorizontalHeaderLabels({QStringLiteral("Volume"), QStringLiteral("Backup Disks"), QStringLiteral("Date")});
+  DBGridVolumes->setHorizontalHeaderLabels({QStringLiteral("Volume"), QStringLiteral("Backup Disks"), QStringLiteral("Date"),
+                                            QStringLiteral("Last verified"), QStringLiteral("Outcome")});
   DBGridVolumes->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGridVolumes->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGridVolumes->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,12 +35,17 @@ TFormVolumes::TFormVolumes(QWidget* parent) : QDialog(parent) {
   for (QPushButton* b : {CmdUpdateDisks, CmdClose}) b->setAutoDefault(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CmdUpdateDisks);
+  // Verification of an archived volume against its manifest.
+  CmdVerifyVolume = qvo::makeVerifyVolumeButton(this, [this] { return selectedVolume(); });
+  CmdCreateManifest = qvo::makeCreateManifestButton(this, [this] { return selectedVolume(); });
+  buttons->addWidget(CmdVerifyVolume);
+  buttons->addWidget(CmdCreateManifest);
   buttons->addStretch(1);
   buttons->addWidget(CmdClose);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(DBGridVolumes, 1);
   layout->addLayout(buttons);
-  resize(420, 320);
+  resize(640, 320);
   connect(CmdUpdateDisks, &QPushButton::clicked, this, qvo::command([this] { CmdUpdateDisksClick(); }));
   connect(CmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -66,6 +73,7 @@ void TFormVolumes::refresh(int selectVolume) {
     DBGridVolumes->setItem(i, 2, new QTableWidgetItem(rows.text(i, dateCol)));
     if (selectVolume != 0 && volume.toInt() == selectVolume) selectRow = i;
   }
+  qvo::fillVerificationColumns(DBGridVolumes, 0, 3);
   if (q.RecordCount() > 0) DBGridVolumes->selectRow(selectRow);
 }
 

@@ -21,6 +21,8 @@ class TFormVolumes : public QDialog {
 
   QTableWidget* DBGridVolumes;
   QPushButton* CmdUpdateDisks;
+  QPushButton* CmdVerifyVolume;    // "Verify contents..."
+  QPushButton* CmdCreateManifest;  // "Create manifest"
   QPushButton* CmdClose;
 
  protected:

@@ -220,21 +220,27 @@ class ArchiverTest : public QObject {
     QCOMPARE(held, QStringList({"0:0:1", "1:0:1", "2:0:1"}));
     QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
     QVERIFY(!QFileInfo::exists(old_));
-    QCOMPARE(snapshot(copy_), volume_);
+    // The copy holds the volume and its manifest (three lines of 64 digits,
+    // two blanks, the path and a line feed).
+    Snapshot copied = snapshot(copy_);
+    QVERIFY(copied.remove("SHA256SUMS") == 1);
+    QCOMPARE(copied, volume_);
     QVERIFY(QFileInfo(started_->common + QStringLiteral("1005")).isDir());
     // Archive: 1002, 1002-01, Old, 1003, three subject folders, Taxes, Sub,
-    // Car, Empty; files o.txt, a.pdf, b.txt, .hidden.
+    // Car, Empty; files o.txt, a.pdf, b.txt, .hidden and the manifest, which
+    // was written before the fingerprint was made.
+    const qint64 manifest = 3 * 67 + 19 + 23 + 19;
     QCOMPARE(QvoConfig->archiveFoldersCount, qint64(11));
-    QCOMPARE(QvoConfig->archiveFilesCount, qint64(4));
-    QCOMPARE(QvoConfig->archiveSize, qint64(3 + 1 + 2 + 6));
+    QCOMPARE(QvoConfig->archiveFilesCount, qint64(5));
+    QCOMPARE(QvoConfig->archiveSize, qint64(3 + 1 + 2 + 6) + manifest);
     QCOMPARE(logFrom(QStringLiteral("CREATING THE NEW CURRENT VOLUME >: Please wait...")),
              QStringList({"CREATING THE NEW CURRENT VOLUME >: Please wait...",
                           " New current volume successfully created.",
                           "",
                           "CREATING ARCHIVE FINGERPRINT >: Please wait...",
                           "  Archive folders : 11",
-                          "  Archive files : 4",
-                          "  Archive size : 12 bytes",
+                          "  Archive files : 5",
+                          "  Archive size : 274 bytes",
                           " Archive fingerprint successfully created.",
                           "",
                           "DELETING THE OLD CURRENT VOLUME >: Please wait...",

@@ -1,0 +1,123 @@
+#include "verification/archivemanifest.h"
+
+#include "platform/localeformat.h"
+#include "transfer/copyprogress.h"
+#include "verification/manifest.h"
+#include "verification/volumecheck.h"
+
+#include <QFile>
+#include <map>
+#include <sys/stat.h>
+
+namespace qvo {
+
+namespace {
+
+QByteArray withoutSlash(QByteArray folder) {
+  while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+  return folder;
+}
+
+// A path that names a file of the volume, for the log.
+QString shown(const QByteArray& relative) { return QFile::decodeName(relative); }
+
+}  // namespace
+
+bool CheckContentsAndWriteManifest(const QString& sourceFolder, const QString& copyFolder) {
+  AppendLogLine(QStringLiteral("\nCHECKING COPY CONTENTS >: Please wait..."));
+  const QByteArray source = withoutSlash(QFile::encodeName(sourceFolder));
+  const QByteArray copy = withoutSlash(QFile::encodeName(copyFolder));
+  const VolumeListing sourceFiles = listVolume(source);
+  const VolumeListing copyFiles = listVolume(copy);
+
+  HashOptions fromSource;
+  const ManifestBuild sourceHashes = hashVolume(source, sourceFiles, fromSource);
+  HashOptions fromCopy;
+  fromCopy.fromDisk = true;
+  const ManifestBuild copyHashes = hashVolume(copy, copyFiles, fromCopy);
+
+  int differences = 0;
+  for (const QString& e : sourceHashes.errors) {
+    AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(source) + u'/' + e);
+    ++differences;
+  }
+  for (const QString& e : copyHashes.errors) {
+    AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(copy) + u'/' + e);
+    ++differences;
+  }
+  std::map<QByteArray, QByteArray> inCopy;
+  for (const ManifestEntry& e : copyHashes.entries) inCopy[e.path] = e.digest;
+  for (const ManifestEntry& e : sourceHashes.entries) {
+    const auto found = inCopy.find(e.path);
+    if (found == inCopy.end()) {
+      AppendLogLine(QStringLiteral(" Missing in the copy -> ") + shown(e.path));
+      ++differences;
+      continue;
+    }
+    if (found->second != e.digest) {
+      AppendLogLine(QStringLiteral(" Contents differ -> ") + shown(e.path));
+      ++differences;
+    }
+    inCopy.erase(found);
+  }
+  for (const auto& [path, digest] : inCopy) {
+    AppendLogLine(QStringLiteral(" Not in the source -> ") + shown(path));
+    ++differences;
+  }
+  if (differences > 0) {
+    AppendLogLine(QStringLiteral("COPY CONTENTS CHECK RESULT >: Fail"));
+    return false;
+  }
+  qint64 bytes = 0;
+  for (const VolumeFile& f : copyFiles.files) bytes += f.size;
+  AppendLogLine(QStringLiteral(" Files compared : ") + formatCount(qint64(copyHashes.entries.size())) +
+                QStringLiteral(" files, ") + formatCount(bytes) + QStringLiteral(" bytes"));
+  AppendLogLine(QStringLiteral("COPY CONTENTS CHECK RESULT >: Successful"));
+
+  // The copy's own checksums, as read back from the archive disk.
+  QString problem;
+  if (!writeManifest(copy, manifestText(copyHashes.entries, {}), false, &problem)) {
+    AppendLogLine(QStringLiteral(" Failed on writing the manifest : ") + problem + QStringLiteral(" !"));
+    return false;
+  }
+  AppendLogLine(QStringLiteral(" Manifest ") + QString::fromLatin1(ManifestName) + QStringLiteral(" written."));
+  return true;
+}
+
+void discountManifest(const QByteArray& volumeFolder, CopyCount& count) {
+  const QByteArray path = withoutSlash(volumeFolder) + '/' + ManifestName;
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  count.files -= 1;
+  count.bytes -= st.st_size;
+}
+
+}  // namespace qvo
+
+namespace qvo {
+bool forgetSubjectInManifest(const QString& subjectFolder, QString* problem) {
+  const QByteArray subject = withoutSlash(QFile::encodeName(subjectFolder));
+  const qsizetype slash = subject.lastIndexOf('/');
+  if (slash <= 0) return true;
+  const QByteArray volume = subject.left(slash);
+  const QByteArray prefix = subject.mid(slash + 1) + '/';
+  QByteArray text;
+  bool missing = false;
+  if (!readManifest(volume, &text, &missing, problem)) return missing;
+  QByteArray kept;
+  bool changed = false;
+  const QList<QByteArray> lines = text.split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i == lines.size() - 1 && lines[i].isEmpty()) break;
+    // The line read as the manifest's reader reads it, alone.
+    const ParsedManifest one = parseManifest(lines[i] + '\n');
+    if (one.entries.size() == 1 && one.entries[0].path.startsWith(prefix)) {
+      changed = true;
+      continue;
+    }
+    kept += lines[i] + '\n';
+  }
+  if (!changed) return true;
+  return writeManifest(volume, kept, true, problem);
+}
+}  // namespace qvo

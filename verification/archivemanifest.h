@@ -1,0 +1,33 @@
+// What archiving adds to its integrity check: after counts and sizes matched,
+// every file of the source and of the archive copy is read and hashed (the
+// copy from the disk itself, not from memory) and compared, and the copy's
+// manifest is written into the archive copy. Runs on the archiver's thread
+// and writes into the copy window's log.
+#pragma once
+
+#include "platform/treewalk.h"
+
+#include <QString>
+
+namespace qvo {
+
+// True when every file of the copy holds the bytes of its source and the
+// manifest is written (before the archive fingerprint is made, so that the
+// fingerprint counts it like any file). False, the log saying why, otherwise:
+// archiving then fails as on a failed integrity check.
+[[nodiscard]] bool CheckContentsAndWriteManifest(const QString& sourceFolder, const QString& copyFolder);
+
+// Counts of an archive copy as its source counts: without the manifest the
+// archiving wrote into it.
+void discountManifest(const QByteArray& volumeFolder, CopyCount& count);
+
+}  // namespace qvo
+
+namespace qvo {
+// A subject folder of an archived volume was deleted (emptying the trash):
+// its lines leave the volume's manifest, every other line stays as written,
+// so that verifying does not report as missing what the user deleted. True
+// when there was no manifest or it was rewritten; false, with the reason,
+// when it could not be.
+[[nodiscard]] bool forgetSubjectInManifest(const QString& subjectFolder, QString* problem);
+}  // namespace qvo

@@ -1,0 +1,187 @@
+#include "verification/archiveverifier.h"
+
+#include "platform/localeformat.h"
+#include "platform/uncaught.h"
+#include "store/config.h"
+#include "store/datamodule.h"
+#include "subjects/subjectfolders.h"
+#include "transfer/copyprogress.h"
+#include "verification/verificationstore.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <sqlite3.h>
+#include <thread>
+
+using qvo::AppendLogLine;
+using qvo::Worker;
+
+namespace {
+
+qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// Speed and time left, from what was read since the start.
+QString rateText(qint64 done, qint64 total, qint64 elapsedMs) {
+  if (elapsedMs < 500 || done <= 0) return QStringLiteral("Measuring speed...");
+  const double perSecond = double(done) * 1000.0 / double(elapsedMs);
+  const qint64 left = perSecond > 0 ? qint64(double(qMax<qint64>(total - done, 0)) / perSecond) : 0;
+  return QStringLiteral("%1 MB/s, %2:%3:%4 left")
+      .arg(perSecond / 1e6, 0, 'f', 1)
+      .arg(left / 3600, 2, 10, QLatin1Char('0'))
+      .arg(left / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(left % 60, 2, 10, QLatin1Char('0'));
+}
+
+int permille(qint64 part, qint64 whole) { return whole <= 0 ? 0 : int(qMin<qint64>(1000, part * 1000 / whole)); }
+
+}  // namespace
+
+void TArchiveVerifier::Execute() {
+  try {
+    Run();
+  } catch (...) {
+    try {
+      AppendLogLine(QStringLiteral(" Error : ") + qvo::exceptionText(std::current_exception()));
+      Finish(QStringLiteral("\nVERIFY RESULT >: Fail ! The verification could not be completed !"), false);
+    } catch (...) {
+      try {
+        Worker::synchronize([] { qvo::CopyWindowMayClose = true; });
+      } catch (...) {
+      }
+    }
+  }
+}
+
+void TArchiveVerifier::Run() {
+  Worker::synchronize([this] {
+    ArchiveBase = QvoConfig->archiveBasePath;
+    if (!ArchiveBase.endsWith(u'/')) ArchiveBase += u'/';
+    if (Volume != 0) {
+      volumes_.push_back(Volume);
+    } else {
+      const int current = CurrentVolume();
+      qvo::Statement& q = *DataModule1->req_volumes;
+      q.Close();
+      q.Open();
+      const int col = q.rows().columnIndex(u"volume");
+      for (int i = 0; i < q.RecordCount(); ++i) {
+        const int v = q.rows().text(i, col).toInt();
+        if (v != 0 && v < current) volumes_.insert(volumes_.begin(), v);  // oldest first
+      }
+    }
+    qvo::CopyWindowMayClose = false;
+    qvo::CopyCancelRequested = false;
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      view->initWindow(QStringLiteral("Quarvo Verifier"), 1000);
+      view->expandWindow();
+    }
+  });
+  AppendLogLine(QStringLiteral("VERIFY START >: Starting verification at ") + qvo::logTimeStamp());
+  if (volumes_.empty()) {
+    Result_ = NothingToVerify;
+    return Finish(QStringLiteral("\nVERIFY RESULT >: No archived volume to verify."), true);
+  }
+  std::vector<qint64> sizes;
+  for (int v : volumes_) {
+    const qvo::VolumeListing listing = qvo::listVolume(QFile::encodeName(ArchiveBase + qvo::volumeText(v)));
+    sizes.push_back(listing.bytes);
+    totalBytes_ += listing.bytes;
+  }
+  startedAt_ = now();
+  bool differences = false;
+  for (size_t i = 0; i < volumes_.size(); ++i) {
+    const int v = volumes_[i];
+    AppendLogLine(QStringLiteral("\nVERIFYING VOLUME ") + qvo::volumeText(v) + QStringLiteral(" >: Please wait..."));
+    const qvo::VolumeVerification result = VerifyOne(v, QFile::encodeName(ArchiveBase + qvo::volumeText(v)), sizes[i]);
+    for (const QString& line : qvo::verificationReport(v, result)) AppendLogLine(line);
+    Record(v, result);
+    bytesBefore_ += sizes[i];
+    if (result.cancelled) {
+      Result_ = Cancelled;
+      return Finish(QStringLiteral("\nVERIFY RESULT >: Aborted by User !"), false);
+    }
+    if (!result.sound()) differences = true;
+  }
+  Result_ = differences ? Differences : AllSound;
+  Finish(differences ? QStringLiteral("\nVERIFY RESULT >: Differences found ! See the lines above.")
+                     : QStringLiteral("\nVERIFY RESULT >: Every verified volume is sound."),
+         !differences);
+}
+
+qvo::VolumeVerification TArchiveVerifier::VerifyOne(int volume, const QByteArray& folder, qint64 volumeBytes) {
+  bytesDone_ = 0;
+  qvo::HashOptions options;
+  options.bytesDone = &bytesDone_;
+  // The Cancel button's flag, polled between reads.
+  options.cancel = &qvo::CopyCancelRequested;
+  qvo::VolumeVerification result;
+  std::atomic<bool> done{false};
+  Worker::synchronize([volume] {
+    if (qvo::CopyProgressView* view = qvo::copyProgressView())
+      view->showPhase(QStringLiteral("Verifying volume ") + qvo::volumeText(volume) + QStringLiteral("..."), 1000);
+  });
+  // The reading runs on threads of its own; this one shows the progress.
+  std::thread reader([&] {
+    try {
+      result = qvo::verifyVolume(folder, options);
+    } catch (...) {
+      result.problem = qvo::exceptionText(std::current_exception());
+    }
+    done = true;
+  });
+  while (!done.load()) {
+    QThread::msleep(200);
+    try {
+      ShowProgress(volume, bytesDone_.load(), volumeBytes);
+    } catch (...) {
+      qvo::CopyCancelRequested = true;
+    }
+  }
+  reader.join();
+  return result;
+}
+
+void TArchiveVerifier::ShowProgress(int volume, qint64 volumeDone, qint64 volumeBytes) {
+  const qint64 done = bytesBefore_ + volumeDone;
+  const QString read = qvo::formatCount(done) + QStringLiteral(" of ") + qvo::formatCount(totalBytes_) +
+                       QStringLiteral(" bytes read");
+  const QString rate = rateText(done, totalBytes_, now() - startedAt_);
+  const int inVolume = permille(volumeDone, volumeBytes);
+  const int overall = permille(done, totalBytes_);
+  Worker::synchronize([=] {
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      view->showStep(inVolume, read, rate);
+      view->setGlobalPosition(overall);
+    }
+  });
+}
+
+void TArchiveVerifier::Record(int volume, const qvo::VolumeVerification& v) {
+  qvo::VerificationRecord record;
+  record.volume = volume;
+  record.outcome = qvo::verificationOutcome(v);
+  record.filesChecked = v.filesChecked;
+  record.differences = qint64(v.findings.size() + v.refused.size());
+  QString failure;
+  Worker::synchronize([&] {
+    try {
+      qvo::recordVerification(DataModule1->ADOConnection1, record);
+    } catch (...) {
+      failure = qvo::exceptionText(std::current_exception());
+    }
+  });
+  if (!failure.isEmpty())
+    AppendLogLine(QStringLiteral(" Unable to record the verification in the catalogue : ") + failure);
+}
+
+void TArchiveVerifier::Finish(const QString& resultLine, bool success) {
+  const QStringList lines = {resultLine, qvo::EndLine(success)};
+  Worker::synchronize([&] {
+    qvo::CopyWindowMayClose = true;
+    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
+      for (const QString& line : lines) view->appendLine(line);
+      view->finishWindow();
+      view->expandWindow();
+    }
+  });
+}
