@@ -16,6 +16,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
+#include <QDebug>
+
+#include <cmath>
 #include <memory>
 
 namespace qvo::doctext {
@@ -54,7 +57,7 @@ QString recognize(const QImage& image, const ExtractOptions& o, QString* reason)
   api.SetPageSegMode(tesseract::PSM_AUTO);
   api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
   api.SetSourceResolution(300);
-  ETEXT_DESC monitor;
+  tesseract::ETEXT_DESC monitor;
   monitor.set_deadline_msecs(o.ocrSecondsPerPage * 1000);
   if (api.Recognize(&monitor) != 0 || monitor.deadline_exceeded()) {
     *reason = monitor.deadline_exceeded() ? QStringLiteral("OCR ran out of time on a page") : QStringLiteral("OCR failed");

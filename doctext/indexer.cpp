@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
+#include <QTimeZone>
 #include <sqlite3.h>
 
 #include <sys/resource.h>
@@ -96,7 +97,7 @@ IndexRun DocumentIndexer::update(TextIndex& index, const QList<SubjectFolder>& s
       // A link may lead anywhere: only the subject's own files are read.
       if (info.isSymLink() || !isDocumentName(path)) continue;
       const QString relative = root.relativeFilePath(path);
-      const FileRecord now{subject.id, relative, info.size(), info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch(),
+      const FileRecord now{subject.id, relative, info.size(), info.lastModified().toMSecsSinceEpoch(),
                            kExtractorVersion};
       const auto found = recorded.constFind(relative);
       if (found == recorded.cend() || !(*found == now)) pending.append({now, path});
@@ -107,7 +108,7 @@ IndexRun DocumentIndexer::update(TextIndex& index, const QList<SubjectFolder>& s
       if (!index.remove(gone.subjectId, gone.path)) return {false, false, index.errorText()};
     }
   }
-  if (stop()) return {true, true};
+  if (stop()) return {true, true, {}};
   // Subjects no longer in the catalogue.
   for (const qint64 id : index.subjects()) {
     if (known.contains(id)) continue;

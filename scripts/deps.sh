@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqt6opengl6-dev fonts-dejavu-core
   libsqlite3-dev libsodium-dev libarchive-dev libicu-dev
+  # The text of the documents: PDF text layers, OCR of scans in French and English.
+  libpoppler-qt6-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra
   # The release cabinet beside the setup program is made at build time.
   gcab
 )
@@ -15,6 +17,8 @@ if [[ "${1:-}" == "--test" ]]; then
   testing=true
   # cabextract and unzip read the setup's cabinets and backups as second readers.
   packages+=(sqlite3 xvfb xauth locales poppler-utils cabextract unzip)
+  # The document index bench compares with the tesseract command.
+  packages+=(tesseract-ocr)
 fi
 
 sudo=()

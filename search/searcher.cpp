@@ -1,5 +1,6 @@
 #include "search/searcher.h"
 
+#include "doctext/textindex.h"
 #include "store/datamodule.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,8 @@ TSearcher* Searcher = nullptr;
 TSearchHistory* SearchHistory = nullptr;
 int ViewLevel = 3;
 bool DeepSearch = false;
+bool TextSearch = false;
+QString DocumentIndexFile;
 
 namespace {
 
@@ -44,6 +47,24 @@ void TSearcher::Execute() {
   for (const char* level : {"vsecurite", "vslc", "vslo", "vsloto"}) set(level, viewLevel);
   set("vsupprime", trash);
   set("vdeep", DeepSearch);
+  // The subjects whose documents hold every keyword, found in the document
+  // index and handed to the query as a JSON array of ids.
+  std::optional<QSet<qint64>> textHits;
+  if (TextSearch && !DocumentIndexFile.isEmpty()) {
+    qvo::doctext::TextIndex index;
+    if (index.open(DocumentIndexFile, true))
+      textHits = index.subjectsMatching(QStringList(keywords.begin(), keywords.end()));
+    else
+      textHits = QSet<qint64>();
+  }
+  QString ids = QStringLiteral("[");
+  if (textHits) {
+    for (const qint64 id : *textHits) ids += QString::number(id) + u',';
+    if (ids.size() > 1) ids.chop(1);
+  }
+  ids += u']';
+  set("vtext", textHits.has_value());
+  set("vtext_ids", ids);
   q.Open();
 }
 

@@ -93,6 +93,10 @@ extern TSearcher* Searcher;
 extern TSearchHistory* SearchHistory;
 extern int ViewLevel;
 extern bool DeepSearch;
+// The keywords are searched in the text of the subjects' documents too.
+extern bool TextSearch;
+// The document index the text search reads (set at start-up).
+extern QString DocumentIndexFile;
 
 // The files-keywords lines holding one of the searched words: the five
 // keywords without their "%" ("%" alone is skipped), compared without regard

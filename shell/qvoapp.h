@@ -49,6 +49,9 @@ class TShortCutsForm;
 struct TSearchHistory;
 namespace qvo {
 class DbError;
+namespace doctext {
+class TDocumentIndexing;
+}
 }
 
 class QvoApp : public QObject {
@@ -65,6 +68,9 @@ class QvoApp : public QObject {
   // The start-up sequence that runs when the data module is created. False
   // when it took the abort path or the database could not be opened.
   bool DataModuleCreate();
+  // Starts keeping the document index up to date (after start-up and after
+  // every long process), with its part of the status bar.
+  void StartDocumentIndexing();
 
   // The quit command: close the database and end the program, no question;
   // refused with a message while a process runs.
@@ -122,6 +128,9 @@ class QvoApp : public QObject {
   QPointer<TFormCommonBaseSize> FormCommonBaseSize;
   QPointer<TFormEmptyTrash> FormEmptyTrash;
   TDataModule1* DataModule = nullptr;
+  // The document index kept up to date in the background; none without the
+  // document reader beside the program.
+  qvo::doctext::TDocumentIndexing* DocumentIndexing = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
   QMenu* MenuTraySearch = nullptr;  // "Search": one entry per special keyword
