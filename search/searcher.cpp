@@ -20,6 +20,16 @@ const QString kAny = QStringLiteral("%");
 
 QString filterCriterion(const QString& caption) { return caption == kAll ? kAny : caption; }
 
+// A text with accents and case aside, as the keyword criteria compare texts.
+QString plainText(const QString& text) {
+  const QString d = text.normalized(QString::NormalizationForm_KD);
+  QString out;
+  out.reserve(d.size());
+  for (const QChar c : d)
+    if (c.category() != QChar::Mark_NonSpacing) out += c;
+  return out.toCaseFolded();
+}
+
 }  // namespace
 
 TSearcher::TSearcher() { keywords.fill(kAny); }
@@ -154,7 +164,7 @@ QStringList MatchingLines(const QString& filesKeywords, const std::array<QString
   QStringList words;
   for (const QString& k : keywords) {
     if (k == kAny) continue;
-    const QString word = QString(k).remove(u'%');
+    const QString word = plainText(QString(k).remove(u'%'));
     if (!word.isEmpty()) words << word;  // an empty word is found nowhere
   }
   QStringList lines;
@@ -162,7 +172,7 @@ QStringList MatchingLines(const QString& filesKeywords, const std::array<QString
   static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
   for (const QString& line : filesKeywords.split(lineEnd)) {
     for (const QString& w : words) {
-      if (line.contains(w, Qt::CaseInsensitive)) {
+      if (plainText(line).contains(w)) {
         lines << line;
         break;
       }
