@@ -1,5 +1,7 @@
 #include "doctext/reader.h"
 
+#include "platform/services.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,7 +13,7 @@
 namespace qvo::doctext {
 
 QString defaultHelper() {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quarvo-docread"));
+  return QDir(programFolder()).filePath(QStringLiteral("quarvo-docread"));
 }
 
 QString ocrLanguagesSetting() {

@@ -17,7 +17,7 @@ struct ReadOptions {
   int secondsPerFile = 600;
 };
 
-// The helper beside the running program.
+// The helper in the program folder.
 QString defaultHelper();
 // The OCR languages setting: "DocumentText/OcrLanguages" of the program's
 // settings file (QSettings "Quarvo"), else French and English as far as

@@ -191,7 +191,8 @@ class TestIndex : public QObject {
     indexer.options = helperOptions();
     int seen = 0;
     indexer.progress = [&](int done, int) { seen = done; };
-    indexer.cancelled = [&] { return seen >= 2; };
+    // Asked before each document: stops once the second has been read.
+    indexer.cancelled = [&] { return seen >= 1; };
     const IndexRun run = indexer.update(index, subjects({1}));
     QVERIFY(run.ok);
     QVERIFY(run.cancelled);
