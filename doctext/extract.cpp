@@ -112,11 +112,6 @@ bool isTextPart(const QString& name) {
 
 }  // namespace
 
-bool isDocumentName(const QString& fileName) {
-  const QString ext = QFileInfo(fileName).suffix().toLower();
-  return kPdf.contains(ext) || kOffice.contains(ext) || kPlain.contains(ext) || kImage.contains(ext);
-}
-
 Extraction extractText(const QString& filePath, const ExtractOptions& options) {
   const QFileInfo info(filePath);
   const QString ext = info.suffix().toLower();
