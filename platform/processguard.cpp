@@ -11,6 +11,10 @@ namespace qvo {
 namespace {
 
 std::atomic<bool> guardSet{false};
+std::function<void()>& processEnded() {
+  static std::function<void()> handler;
+  return handler;
+}
 
 // The worker of a process started by StartProcess.
 class ProcessWorker : public Worker {
@@ -31,7 +35,12 @@ bool ProcessGuard::tryAcquire() {
   return guardSet.compare_exchange_strong(expected, true);
 }
 
-void ProcessGuard::release() { guardSet.store(false); }
+void ProcessGuard::release() {
+  guardSet.store(false);
+  if (processEnded()) processEnded()();
+}
+
+void setProcessEndedHandler(std::function<void()> handler) { processEnded() = std::move(handler); }
 
 bool ProcessGuard::isSet() { return guardSet.load(); }
 

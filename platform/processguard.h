@@ -22,6 +22,10 @@ class ProcessGuard {
   [[nodiscard]] static bool isSet();
 };
 
+// Told on the GUI thread each time a long process has ended (the document
+// index then reads what the process added, moved or deleted).
+void setProcessEndedHandler(std::function<void()> handler);
+
 // The refusal shown while a process runs.
 QString processRunningText();
 

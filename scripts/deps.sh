@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev libsodium-dev libarchive-dev libicu-dev
   # SHA-256 of archived files (the manifests), through the EVP interface.
   libssl-dev
+  # The text of the documents: PDF text layers, OCR of scans in French and English.
+  libpoppler-qt6-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra
   # The release cabinet beside the setup program is made at build time.
   gcab
 )
@@ -17,6 +19,8 @@ if [[ "${1:-}" == "--test" ]]; then
   testing=true
   # cabextract and unzip read the setup's cabinets and backups as second readers.
   packages+=(sqlite3 xvfb xauth locales poppler-utils cabextract unzip)
+  # The document index bench compares with the tesseract command.
+  packages+=(tesseract-ocr)
 fi
 
 sudo=()

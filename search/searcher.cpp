@@ -1,5 +1,6 @@
 #include "search/searcher.h"
 
+#include "doctext/textindex.h"
 #include "store/datamodule.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,8 @@ TSearcher* Searcher = nullptr;
 TSearchHistory* SearchHistory = nullptr;
 int ViewLevel = 3;
 bool DeepSearch = false;
+bool TextSearch = false;
+QString DocumentIndexFile;
 
 namespace {
 
@@ -16,6 +19,16 @@ const QString kAll = QStringLiteral("All");
 const QString kAny = QStringLiteral("%");
 
 QString filterCriterion(const QString& caption) { return caption == kAll ? kAny : caption; }
+
+// A text with accents and case aside, as the keyword criteria compare texts.
+QString plainText(const QString& text) {
+  const QString d = text.normalized(QString::NormalizationForm_KD);
+  QString out;
+  out.reserve(d.size());
+  for (const QChar c : d)
+    if (c.category() != QChar::Mark_NonSpacing) out += c;
+  return out.toCaseFolded();
+}
 
 }  // namespace
 
@@ -44,6 +57,24 @@ void TSearcher::Execute() {
   for (const char* level : {"vsecurite", "vslc", "vslo", "vsloto"}) set(level, viewLevel);
   set("vsupprime", trash);
   set("vdeep", DeepSearch);
+  // The subjects whose documents hold every keyword, found in the document
+  // index and handed to the query as a JSON array of ids.
+  std::optional<QSet<qint64>> textHits;
+  if (TextSearch && !DocumentIndexFile.isEmpty()) {
+    qvo::doctext::TextIndex index;
+    if (index.open(DocumentIndexFile, true))
+      textHits = index.subjectsMatching(QStringList(keywords.begin(), keywords.end()));
+    else
+      textHits = QSet<qint64>();
+  }
+  QString ids = QStringLiteral("[");
+  if (textHits) {
+    for (const qint64 id : *textHits) ids += QString::number(id) + u',';
+    if (ids.size() > 1) ids.chop(1);
+  }
+  ids += u']';
+  set("vtext", textHits.has_value());
+  set("vtext_ids", ids);
   q.Open();
 }
 
@@ -133,7 +164,7 @@ QStringList MatchingLines(const QString& filesKeywords, const std::array<QString
   QStringList words;
   for (const QString& k : keywords) {
     if (k == kAny) continue;
-    const QString word = QString(k).remove(u'%');
+    const QString word = plainText(QString(k).remove(u'%'));
     if (!word.isEmpty()) words << word;  // an empty word is found nowhere
   }
   QStringList lines;
@@ -141,7 +172,7 @@ QStringList MatchingLines(const QString& filesKeywords, const std::array<QString
   static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
   for (const QString& line : filesKeywords.split(lineEnd)) {
     for (const QString& w : words) {
-      if (line.contains(w, Qt::CaseInsensitive)) {
+      if (plainText(line).contains(w)) {
         lines << line;
         break;
       }

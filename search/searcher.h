@@ -26,7 +26,8 @@ struct SearchPanelValues {
 };
 
 // The criteria of the subject query. Every text criterion is a "like" pattern;
-// "%" matches everything. The object is never run as a thread: Execute runs
+// "%" matches everything. The five keyword criteria match with accents and
+// case aside (plain_like); the other criteria with case aside only. The object is never run as a thread: Execute runs
 // the query on the caller's (the GUI) thread.
 class TSearcher {
  public:
@@ -93,10 +94,14 @@ extern TSearcher* Searcher;
 extern TSearchHistory* SearchHistory;
 extern int ViewLevel;
 extern bool DeepSearch;
+// The keywords are searched in the text of the subjects' documents too.
+extern bool TextSearch;
+// The document index the text search reads (set at start-up).
+extern QString DocumentIndexFile;
 
 // The files-keywords lines holding one of the searched words: the five
-// keywords without their "%" ("%" alone is skipped), compared without regard
-// to letter case; each line at most once, in order.
+// keywords without their "%" ("%" alone is skipped), compared with letter
+// case and accents aside; each line at most once, in order.
 QStringList MatchingLines(const QString& filesKeywords, const std::array<QString, kMaxKeywords>& keywords);
 
 // Makes the subject with this id the selected result row again, when the

@@ -29,6 +29,11 @@ void HistoryForward();
 void ToggleTrashView();
 void ToggleFollowedView();
 void DeepSwitch();
+// The Text check box: the keywords searched in the documents' text too.
+void TextSwitch();
+// Empties the document index and reads every document again, in the
+// background (the status bar's Stop ends it).
+void RebuildDocumentIndex();
 // A filter menu entry chosen: the button takes its value, then Search.
 void ChooseFilter(QPushButton* button, const QString& value);
 // A special keyword searched from the search panel or the tray.

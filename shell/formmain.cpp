@@ -1,5 +1,8 @@
 #include "shell/formmain.h"
 
+#include "doctext/documentmatches.h"
+#include "doctext/textindex.h"
+
 #include "platform/uncaught.h"
 #include "search/searcher.h"
 #include "shell/commands.h"
@@ -137,6 +140,7 @@ void TFormMain::connectControls() {
   route(s->CmdClearKeyword, &QPushButton::clicked, &TFormMain::CmdClearKeywordClick);
   route(s->CmdSpeedButtonClear, &QPushButton::clicked, &TFormMain::CmdSpeedButtonClearClick);
   route(s->CheckBoxDeep, &QCheckBox::clicked, &TFormMain::CheckBoxDeepClick);
+  route(s->CheckBoxText, &QCheckBox::clicked, &TFormMain::CheckBoxTextClick);
 
   TResultsGrid* grid = resultsGrid();
   route(grid, &QAbstractItemView::doubleClicked, &TFormMain::CmdOpenSujetMenuClick);
@@ -338,6 +342,7 @@ void TFormMain::currentSubjectChanged() {
   const qvo::Statement& r = *data_.Recherche;
   auto text = [&r](const char* field) { return r.FieldByName(QString::fromUtf8(field)).asString(); };
   PanelPanes->JvMemoMatch->clear();
+  PanelPanes->DocumentMatches->clearMatches();
   PanelPanes->JvListBoxUrls->clear();
   // The subject's tasks.
   qvo::Statement& tasks = *data_.liste_taches;
@@ -348,6 +353,14 @@ void TFormMain::currentSubjectChanged() {
   PanelResults->showSubjectLabels(text("categorie"), text("organisme"), text("organisme_to"));
   PanelFiles->showWikiName(text("wiki_name"));
   if (DeepSearch && Searcher) PanelPanes->showMatchingLines(MatchingLines(text("detail_contenu"), Searcher->keywords));
+  if (TextSearch && Searcher && !DocumentIndexFile.isEmpty()) {
+    qvo::doctext::TextIndex index;
+    const qint64 id = r.FieldByName(QStringLiteral("id")).asInt64();
+    const QString folder = SubjectFolderPath(id);
+    if (folder != kNoFolder && index.open(DocumentIndexFile, true))
+      PanelPanes->DocumentMatches->showMatches(
+          folder, index.documentsMatching(id, QStringList(Searcher->keywords.begin(), Searcher->keywords.end())));
+  }
   // The subject's folder in the files panel.
   const SubjectFiles files = ShowSubjectFiles();
   if (files.folder.isEmpty())

@@ -8,6 +8,7 @@
   X(CmdExtensionsFichiersMenuClick, EditFileExtensions())                        \
   X(CmdPasswordMenuClick, ChangePassword())                                      \
   X(CmdLockQVOMenuClick, LockQuarvo())                                           \
+  X(CmdRebuildDocumentIndexMenuClick, RebuildDocumentIndex())                    \
   X(CmdQuitMenuClick, QuitProgram())                                             \
   X(CmdCatalogAutoMenuClick, CatalogSubjectsAuto())                              \
   X(CmdNouveauSujetMenuClick, NewSubject())                                      \
@@ -70,6 +71,7 @@
   X(CmdClearKeywordClick, ClearSearchBoxes())                                    \
   X(CmdSpeedButtonClearClick, ClearAllSearchKeys())                              \
   X(CheckBoxDeepClick, DeepSwitch())                                             \
+  X(CheckBoxTextClick, TextSwitch())                                             \
   X(CmdSecureAllKey, SecureAll())                                                \
   X(CmdGoUrlPopUpClick, GoToUrl())                                               \
   X(CmdCopyUrlPopUpClick, CopyUrl())                                             \

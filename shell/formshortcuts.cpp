@@ -17,6 +17,7 @@ const QStringList& TShortCutsForm::lines() {
       QString(),
       QStringLiteral("F9 : Clear edit boxes of search keywords"),
       QStringLiteral("Ctrl - F9 : Clear all search keywords (edit boxes + search menus)"),
+      QStringLiteral("Alt - X : Search the text of the documents too (Text)"),
       QString(),
       QStringLiteral("F11 : Lock QVO"),
       QStringLiteral("F12 : Show SD"),

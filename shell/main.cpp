@@ -1,4 +1,5 @@
 // Quarvo: the organizer's entry.
+#include "doctext/updatecommand.h"
 #include "platform/application.h"
 #include "platform/instancelock.h"
 #include "platform/qtservices.h"
@@ -6,8 +7,21 @@
 #include "shell/qvoapp.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstring>
 
 int main(int argc, char** argv) {
+  // The document index brought up to date without a window.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], qvo::doctext::kUpdateIndexOption) == 0) {
+      QCoreApplication core(argc, argv);
+      QCoreApplication::setApplicationName(QStringLiteral("Quarvo"));
+      // The catalogue is found beside the program.
+      return qvo::doctext::updateDocumentIndex(
+          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Quarvo_DB12.quarvo")));
+    }
+  }
   // One copy per user: a second one ends at once, with no window and no message.
   qvo::InstanceLock lock(QStringLiteral("Quarvo"));
   if (!lock.acquire()) return 0;

@@ -58,6 +58,7 @@ void TMainMenus::buildMainMenu() {
       item(configuration, "CmdQvoBaseDirectoryMenu", "Quarvo Directories Paths...", &TFormMain::CmdQvoBaseDirectoryMenuClick);
   item(configuration, "CmdExtensionsFichiersMenu", "Files Extensions Knowledge...", &TFormMain::CmdExtensionsFichiersMenuClick);
   item(configuration, "CmdPasswordMenu", "Password...", &TFormMain::CmdPasswordMenuClick);
+  item(MenuSystem, "CmdRebuildDocumentIndexMenu", "Rebuild document index", &TFormMain::CmdRebuildDocumentIndexMenuClick);
   MenuSystem->addSeparator();
   item(MenuSystem, "CmdLockQVOMenu", "Lock Quarvo", &TFormMain::CmdLockQVOMenuClick);
   MenuSystem->addSeparator();

@@ -1,5 +1,6 @@
 #include "shell/qvoapp.h"
 
+#include "doctext/indexworker.h"
 #include "lists/formnewtask.h"
 #include "lists/formrecordsstatistics.h"
 #include "lists/referencewindows.h"
@@ -47,6 +48,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSessionManager>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -79,6 +81,9 @@ QvoApp::QvoApp() {
 
 QvoApp::~QvoApp() {
   if (check_) check_->wait();
+  qvo::setProcessEndedHandler({});
+  delete DocumentIndexing;  // stops its run first
+  DocumentIndexing = nullptr;
   delete TrayIcon;
   delete FormCopieProgress;
   delete FormProgressCataloguage;
@@ -322,7 +327,29 @@ bool QvoApp::startupSteps() {
   FormAboutQVO->LabelName->setText(qvo::applicationTitle());
   // 18. The tray icon.
   if (qvo::desktop().trayAvailable()) TrayIcon->show();
+  // 19. The text of the documents, searched with Text.
+  DocumentIndexFile = qvo::doctext::indexPathFor(DataModule->ADOConnection1.fileName());
+  StartDocumentIndexing();
   return true;
+}
+
+void QvoApp::StartDocumentIndexing() {
+  if (DocumentIndexing) return;
+  if (!QFileInfo(qvo::doctext::defaultHelper()).isExecutable()) {
+    qWarning().noquote() << "Document index: no document reader at" << qvo::doctext::defaultHelper()
+                         << "- the index is not updated";
+    return;
+  }
+  DocumentIndexing = new qvo::doctext::TDocumentIndexing(DataModule->ADOConnection1.fileName(), this);
+  // While a long process moves files, the index waits for it to end.
+  DocumentIndexing->paused = [] { return qvo::ProcessGuard::isSet(); };
+  if (FormMain)
+    FormMain->statusBar()->addPermanentWidget(new qvo::doctext::TDocumentIndexStatus(*DocumentIndexing, FormMain));
+  qvo::setProcessEndedHandler([this] {
+    if (DocumentIndexing) DocumentIndexing->update();
+  });
+  // Once the window is up.
+  QTimer::singleShot(2000, DocumentIndexing, &qvo::doctext::TDocumentIndexing::update);
 }
 
 void QvoApp::reportCatalogueLost(const qvo::DbError& e) {

@@ -50,6 +50,9 @@ struct TSearchHistory;
 namespace qvo {
 class CatalogueCheck;
 class DbError;
+namespace doctext {
+class TDocumentIndexing;
+}
 }
 
 class QvoApp : public QObject {
@@ -69,6 +72,9 @@ class QvoApp : public QObject {
   // True from the start of the catalogue's check after start-up until its
   // outcome was told.
   bool catalogueCheckRunning() const;
+  // Starts keeping the document index up to date (after start-up and after
+  // every long process), with its part of the status bar.
+  void StartDocumentIndexing();
 
   // The quit command: close the database and end the program, no question;
   // refused with a message while a process runs.
@@ -133,6 +139,9 @@ class QvoApp : public QObject {
   QPointer<TFormCommonBaseSize> FormCommonBaseSize;
   QPointer<TFormEmptyTrash> FormEmptyTrash;
   TDataModule1* DataModule = nullptr;
+  // The document index kept up to date in the background; none without the
+  // document reader beside the program.
+  qvo::doctext::TDocumentIndexing* DocumentIndexing = nullptr;
   QSystemTrayIcon* TrayIcon = nullptr;
   QMenu* PopupMenuTray = nullptr;
   QMenu* MenuTraySearch = nullptr;  // "Search": one entry per special keyword

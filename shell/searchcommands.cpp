@@ -3,6 +3,7 @@
 // this" and F8.
 #include "shell/commands.h"
 
+#include "doctext/indexworker.h"
 #include "platform/dialogs.h"
 #include "search/searcher.h"
 #include "shell/formmain.h"
@@ -40,10 +41,12 @@ void ResetSearch() {
   commandReached(QStringLiteral("ResetSearch"));
   Searcher->Reset();
   DeepSearch = false;
+  TextSearch = false;
   TSearchPanel& p = panel();
   p.resetFilters();
   p.clearBoxes();
   p.CheckBoxDeep->setChecked(false);
+  p.CheckBoxText->setChecked(false);
   DataModule1->Recherche->Close();
 }
 
@@ -95,6 +98,17 @@ void DeepSwitch() {
   commandReached(QStringLiteral("DeepSwitch"));
   DeepSearch = panel().CheckBoxDeep->isChecked();
   Searcher->Execute();
+}
+
+void TextSwitch() {
+  commandReached(QStringLiteral("TextSwitch"));
+  TextSearch = panel().CheckBoxText->isChecked();
+  Searcher->Execute();
+}
+
+void RebuildDocumentIndex() {
+  commandReached(QStringLiteral("RebuildDocumentIndex"));
+  if (qvo::doctext::TDocumentIndexing* indexing = FormMain->app().DocumentIndexing) indexing->rebuild();
 }
 
 void ChooseFilter(QPushButton* button, const QString& value) {

@@ -95,6 +95,9 @@ TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
   CheckBoxDeep = new QCheckBox(QStringLiteral("D&eep"), this);
   CheckBoxDeep->setObjectName(QStringLiteral("CheckBoxDeep"));
   CheckBoxDeep->setToolTip(QStringLiteral("Search the files keywords too"));
+  CheckBoxText = new QCheckBox(QStringLiteral("Te&xt"), this);
+  CheckBoxText->setObjectName(QStringLiteral("CheckBoxText"));
+  CheckBoxText->setToolTip(QStringLiteral("Search the text of the documents too"));
 
   auto filter = [this](const QString& name, const QString& hint, QMenu*& menu, const QString& menuName) {
     auto* b = new TFilterButton(name, hint, this);
@@ -138,6 +141,7 @@ TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
   top->addWidget(CmdClearKeyword);
   top->addWidget(CmdSpeedButtonClear);
   top->addWidget(CheckBoxDeep);
+  top->addWidget(CheckBoxText);
   top->addSpacing(12);
   top->addWidget(LabelCountResults);
   grid->addLayout(top, 0, 0);
@@ -174,7 +178,8 @@ TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
   setTabOrder(CmdRechercher, CmdClearKeyword);
   setTabOrder(CmdClearKeyword, CmdSpeedButtonClear);
   setTabOrder(CmdSpeedButtonClear, CheckBoxDeep);
-  setTabOrder(CheckBoxDeep, EditNumOrdre);
+  setTabOrder(CheckBoxDeep, CheckBoxText);
+  setTabOrder(CheckBoxText, EditNumOrdre);
   setTabOrder(EditNumOrdre, EditFolio);
   setTabOrder(EditFolio, EditDVDNum);
   setTabOrder(EditDVDNum, JvArrowButtonCategories);

@@ -52,6 +52,7 @@ class TSearchPanel : public QWidget {
   QPushButton* CmdClearKeyword;
   QPushButton* CmdSpeedButtonClear;
   QCheckBox* CheckBoxDeep;
+  QCheckBox* CheckBoxText;
   QLineEdit* EditNumOrdre;
   QLineEdit* EditFolio;
   QLineEdit* EditDVDNum;

@@ -1,5 +1,7 @@
 #include "shell/subjectpanes.h"
 
+#include "doctext/documentmatches.h"
+
 #include "shell/datagrid.h"
 #include "shell/toolicons.h"
 #include "store/datamodule.h"
@@ -128,6 +130,11 @@ TSubjectPanes::TSubjectPanes(TDataModule1& data, QWidget* parent) : QWidget(pare
                                    QStringLiteral("Files extensions knowledge"), QStringLiteral("Ex"), grey);
 
   JvMemoMatch = makeMemo(QStringLiteral("JvMemoMatch"), false, this);
+  DocumentMatches = new qvo::doctext::TDocumentMatches(this);
+  auto* matchSplit = new QSplitter(Qt::Vertical, this);
+  matchSplit->setObjectName(QStringLiteral("SplitterMatch"));
+  matchSplit->addWidget(JvMemoMatch);
+  matchSplit->addWidget(DocumentMatches);
 
   JvDBGridTasks = new TDataGrid(QStringLiteral("JvDBGridTasks"), data.ds_liste_taches,
                                 {{{QStringLiteral("A-D"), QStringLiteral("Importance"), Qt::AlignHCenter}, 18},
@@ -159,7 +166,7 @@ TSubjectPanes::TSubjectPanes(TDataModule1& data, QWidget* parent) : QWidget(pare
   upper->addWidget(pane(QStringLiteral("PanelFilesKeywords"), QStringLiteral("Files keywords"), filesTools,
                         DBMemoDetailContenu, upper));
   upper->addWidget(
-      pane(QStringLiteral("PanelMatch"), QStringLiteral("Files keywords match"), nullptr, JvMemoMatch, upper));
+      pane(QStringLiteral("PanelMatch"), QStringLiteral("Files keywords match"), nullptr, matchSplit, upper));
   // Lower row: tasks with their required objects, notes.
   SplitterTasks = new QSplitter(Qt::Horizontal, this);
   SplitterTasks->setObjectName(QStringLiteral("SplitterTasks"));
@@ -220,6 +227,7 @@ void TSubjectPanes::showMatchingLines(const QStringList& lines) { JvMemoMatch->s
 void TSubjectPanes::clear() {
   JvListBoxUrls->clear();
   JvMemoMatch->clear();
+  DocumentMatches->clearMatches();
   DBMemoMotsClesSupp->clear();
   DBMemoDetailContenu->clear();
   DBMemoNotes->clear();

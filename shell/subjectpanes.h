@@ -26,6 +26,10 @@ class TUrlList : public QListWidget {
   void focusOutEvent(QFocusEvent* event) override;
 };
 
+namespace qvo::doctext {
+class TDocumentMatches;
+}
+
 class TSubjectPanes : public QWidget {
   Q_OBJECT
  public:
@@ -46,6 +50,8 @@ class TSubjectPanes : public QWidget {
   QPlainTextEdit* DBMemoMotsClesSupp;
   QPlainTextEdit* DBMemoDetailContenu;
   QPlainTextEdit* JvMemoMatch;
+  // Under the files keywords match: the documents holding the words.
+  qvo::doctext::TDocumentMatches* DocumentMatches;
   TDataGrid* JvDBGridTasks;
   QPlainTextEdit* DBMemoObjetsRequis;
   QPlainTextEdit* DBMemoNotes;

@@ -89,8 +89,7 @@ const LatinFolds& latinFolds() {
 }
 
 // The folded form through the table; false when the text needs ICU.
-bool foldLatin(std::string_view utf8, Characters& out) {
-  const LatinFolds& folds = latinFolds();
+bool foldLatin(std::string_view utf8, Characters& out, const LatinFolds& folds = latinFolds()) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   out.units.clear();
@@ -113,6 +112,82 @@ bool foldLatin(std::string_view utf8, Characters& out) {
     }
   }
   out.starts.push_back(std::uint32_t(out.units.size()));
+  return true;
+}
+
+// The plain form, where accents and case do not count: compatibility
+// decomposition, combining marks dropped, case folded. Every character left
+// is one code point.
+std::u16string plainOf(const char16_t* units, int32_t length) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfkd = unorm2_getNFKDInstance(&status);
+  if (U_FAILURE(status)) return {};
+  std::u16string decomposed(std::size_t(length) * 3 + 8, u'\0');
+  int32_t n = unorm2_normalize(nfkd, reinterpret_cast<const UChar*>(units), length,
+                               reinterpret_cast<UChar*>(decomposed.data()), int32_t(decomposed.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    decomposed.resize(std::size_t(n));
+    status = U_ZERO_ERROR;
+    n = unorm2_normalize(nfkd, reinterpret_cast<const UChar*>(units), length, reinterpret_cast<UChar*>(decomposed.data()),
+                         n, &status);
+  }
+  if (U_FAILURE(status)) return {};
+  std::u16string kept;
+  kept.reserve(std::size_t(n));
+  for (int32_t i = 0; i < n;) {
+    UChar32 c;
+    U16_NEXT(decomposed.data(), i, n, c);
+    if (u_charType(c) == U_NON_SPACING_MARK) continue;
+    UChar buffer[2];
+    int32_t k = 0;
+    U16_APPEND_UNSAFE(buffer, k, c);
+    kept.append(reinterpret_cast<const char16_t*>(buffer), std::size_t(k));
+  }
+  std::u16string folded(kept.size() * 3 + 8, u'\0');
+  status = U_ZERO_ERROR;
+  n = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), int32_t(folded.size()),
+                    reinterpret_cast<const UChar*>(kept.data()), int32_t(kept.size()), U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) return {};
+  folded.resize(std::size_t(n));
+  return folded;
+}
+
+LatinFolds buildPlainFolds() {
+  LatinFolds folds;
+  folds.length.fill(-1);
+  for (char16_t c = 0; c < 0x300; ++c) {
+    const std::u16string p = plainOf(&c, 1);
+    if ((p.empty() && c != 0) || p.size() > 3 || std::any_of(p.begin(), p.end(), [](char16_t u) { return u >= 0x300; }))
+      continue;
+    std::copy(p.begin(), p.end(), folds.units[c].begin());
+    folds.length[c] = std::int8_t(p.size());
+  }
+  return folds;
+}
+
+const LatinFolds& plainFolds() {
+  static const LatinFolds folds = buildPlainFolds();
+  return folds;
+}
+
+bool toPlainCharacters(std::string_view utf8, Characters& out) {
+  if (foldLatin(utf8, out, plainFolds())) return true;
+  thread_local std::u16string utf16;
+  utf16.resize(utf8.size() + 1);
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()), int32_t(utf16.size()), &length,
+                       utf8.empty() ? "" : utf8.data(), int32_t(utf8.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) return false;
+  out.units = plainOf(utf16.data(), length);
+  out.starts.clear();
+  const int32_t n = int32_t(out.units.size());
+  for (int32_t i = 0; i < n;) {
+    out.starts.push_back(std::uint32_t(i));
+    UChar32 c;
+    U16_NEXT(out.units.data(), i, n, c);
+  }
+  out.starts.push_back(std::uint32_t(n));
   return true;
 }
 
@@ -241,8 +316,13 @@ struct PreparedPattern {
   bool charactersReady = false;
   bool charactersOk = false;
   CharacterPattern characterForm;
+  // Accents aside too (plain_like).
+  bool plain = false;
 
-  PreparedPattern(std::string_view pattern, std::string_view escape) : source(pattern), escapeSource(escape) {
+  bool form(std::string_view text, Characters& out) const { return plain ? toPlainCharacters(text, out) : toCharacters(text, out); }
+
+  PreparedPattern(std::string_view pattern, std::string_view escape, bool plainForm = false)
+      : source(pattern), escapeSource(escape), plain(plainForm) {
     ascii = isAscii(pattern) && isAscii(escape);
     anything = escape.empty() && !pattern.empty() &&
                std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '%'; });
@@ -261,7 +341,7 @@ struct PreparedPattern {
     if (!charactersReady) {
       charactersReady = true;
       Characters esc;
-      charactersOk = toCharacters(source, characterForm.chars) && toCharacters(escapeSource, esc);
+      charactersOk = form(source, characterForm.chars) && form(escapeSource, esc);
       if (charactersOk && !escapeSource.empty()) {
         escapeOk = esc.size() == 1;
         characterForm.escape = escapeOk ? std::u16string(esc.at(0)) : std::u16string();
@@ -279,7 +359,7 @@ struct PreparedPattern {
       return wildcardMatch(asciiForm, AsciiText{reinterpret_cast<const unsigned char*>(text.data()), text.size()});
     const CharacterPattern* p = characters();
     thread_local Characters t;
-    if (p == nullptr || !toCharacters(text, t)) return false;
+    if (p == nullptr || !form(text, t)) return false;
     if (p->chars.oneUnitEach() && p->escape.size() <= 1 && t.oneUnitEach())
       return wildcardMatch(UnitPattern{*p}, UnitText{t.units.data(), t.units.size()});
     return wildcardMatch(*p, t);
@@ -292,7 +372,10 @@ void destroyPattern(void* p) { delete static_cast<PreparedPattern*>(p); }
 
 namespace detail {
 
-void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+namespace {
+
+template <bool Plain>
+void likeWith(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   // "X like Y escape Z" calls like(Y, X, Z): the pattern comes first.
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -303,7 +386,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* prepared = static_cast<PreparedPattern*>(sqlite3_get_auxdata(ctx, 0));
     std::unique_ptr<PreparedPattern> fresh;
     if (prepared == nullptr || !prepared->sameAs(pattern, escape)) {
-      fresh = std::make_unique<PreparedPattern>(pattern, escape);
+      fresh = std::make_unique<PreparedPattern>(pattern, escape, Plain);
       prepared = fresh.get();
     }
     if (argc == 3 && (escape.empty() || !prepared->validEscape())) {
@@ -318,7 +401,15 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
-void prepareLike() { latinFolds(); }
+}  // namespace
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { likeWith<false>(ctx, argc, argv); }
+void plainLikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) { likeWith<true>(ctx, argc, argv); }
+
+void prepareLike() {
+  latinFolds();
+  plainFolds();
+}
 
 }  // namespace detail
 

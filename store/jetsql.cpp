@@ -177,6 +177,7 @@ int registerAll(sqlite3* db, std::string* error) {
       Function function;
     } functions[] = {
         {"like", 2, detail::likeFunction}, {"like", 3, detail::likeFunction}, {"format", 2, formatFunction},
+        {"plain_like", 2, detail::plainLikeFunction}, {"plain_like", 3, detail::plainLikeFunction},
         {"iif", 3, iifFunction},       {"isnumeric", 1, isNumericFunction},
     };
     for (const auto& f : functions) {

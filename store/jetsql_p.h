@@ -54,6 +54,9 @@ void prepareOrder();
 
 // like (jetlike.cpp), and its shared tables.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+// plain_like(pattern, text[, escape]): like with accents aside too, for the
+// search's keywords ("impots" matches "Impôts", NFC or NFD).
+void plainLikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 void prepareLike();
 
 }  // namespace qvo::jet::detail

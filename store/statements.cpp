@@ -30,13 +30,15 @@ std::vector<StatementDef> makeStatements() {
          "qvo_data.organisme_to=organisme_to.organisme where IIf(qvo_data.categorie is "
          "null,'',qvo_data.categorie) like :vcategorie and IIf(qvo_data.organisme is "
          "null,'',qvo_data.organisme) like :vorganisme and IIf(qvo_data.organisme_to is "
-         "null,'',qvo_data.organisme_to) like :vorganisme_to and ((mots_cles like :key1 and mots_cles "
-         "like :key2 and mots_cles like :key3 and mots_cles like :key4 and mots_cles like :key5) or "
-         "(mots_cles_supp like :key_supp1 and mots_cles_supp like :key_supp2 and mots_cles_supp like "
-         ":key_supp3 and mots_cles_supp like :key_supp4 and mots_cles_supp like :key_supp5) or (:vdeep "
-         "and detail_contenu like :key_detcont1 and detail_contenu like :key_detcont2 and detail_contenu "
-         "like :key_detcont3 and detail_contenu like :key_detcont4 and detail_contenu like "
-         ":key_detcont5)) and IIf(volume is null,(select max(volume) as volume from "
+         "null,'',qvo_data.organisme_to) like :vorganisme_to and ((plain_like(:key1, mots_cles) and "
+         "plain_like(:key2, mots_cles) and plain_like(:key3, mots_cles) and plain_like(:key4, mots_cles) "
+         "and plain_like(:key5, mots_cles)) or (plain_like(:key_supp1, mots_cles_supp) and "
+         "plain_like(:key_supp2, mots_cles_supp) and plain_like(:key_supp3, mots_cles_supp) and "
+         "plain_like(:key_supp4, mots_cles_supp) and plain_like(:key_supp5, mots_cles_supp)) or (:vdeep "
+         "and plain_like(:key_detcont1, detail_contenu) and plain_like(:key_detcont2, detail_contenu) and "
+         "plain_like(:key_detcont3, detail_contenu) and plain_like(:key_detcont4, detail_contenu) and "
+         "plain_like(:key_detcont5, detail_contenu)) or (:vtext and id in (select value from "
+         "json_each(:vtext_ids)))) and IIf(volume is null,(select max(volume) as volume from "
          "volumes),format(volume,'0000')) like :vvolume and annee like :vannee and securite>=:vsecurite "
          "and categorie.sl>=:vslc and organisme.sl>=:vslo and organisme_to.sl>=:vsloto and suivi like "
          ":vsuivi and IIf(num_ordre is null,'',format(num_ordre,'0#')) like :vnum_ordre and "
@@ -45,7 +47,7 @@ std::vector<StatementDef> makeStatements() {
          "IIf(num_dvd is null,0,num_dvd) <= :vnum_dvd3 and IIf(end_dvd is null,0,end_dvd) >= "
          ":vnum_dvd4)) and supprime=:vsupprime order by code_conteneur,folio,num_dvd,mots_cles,annee "
          "desc,volume desc,num_ordre desc;",
-       {{"vcategorie", T}, {"vorganisme", T}, {"vorganisme_to", T}, {"key1", T}, {"key2", T}, {"key3", T}, {"key4", T}, {"key5", T}, {"key_supp1", T}, {"key_supp2", T}, {"key_supp3", T}, {"key_supp4", T}, {"key_supp5", T}, {"vdeep", T}, {"key_detcont1", T}, {"key_detcont2", T}, {"key_detcont3", T}, {"key_detcont4", T}, {"key_detcont5", T}, {"vvolume", T}, {"vannee", T}, {"vsecurite", T}, {"vslc", T}, {"vslo", T}, {"vsloto", T}, {"vsuivi", T}, {"vnum_ordre", T}, {"vcode_conteneur", T}, {"vfolio", T}, {"vnum_dvd1", T}, {"vnum_dvd2", T}, {"vnum_dvd3", I}, {"vnum_dvd4", I}, {"vsupprime", T}},
+       {{"vcategorie", T}, {"vorganisme", T}, {"vorganisme_to", T}, {"key1", T}, {"key2", T}, {"key3", T}, {"key4", T}, {"key5", T}, {"key_supp1", T}, {"key_supp2", T}, {"key_supp3", T}, {"key_supp4", T}, {"key_supp5", T}, {"vdeep", T}, {"key_detcont1", T}, {"key_detcont2", T}, {"key_detcont3", T}, {"key_detcont4", T}, {"key_detcont5", T}, {"vtext", T}, {"vtext_ids", T}, {"vvolume", T}, {"vannee", T}, {"vsecurite", T}, {"vslc", T}, {"vslo", T}, {"vsloto", T}, {"vsuivi", T}, {"vnum_ordre", T}, {"vcode_conteneur", T}, {"vfolio", T}, {"vnum_dvd1", T}, {"vnum_dvd2", T}, {"vnum_dvd3", I}, {"vnum_dvd4", I}, {"vsupprime", T}},
        S},
       {"max_num",
          "select max(num_ordre) as max_num from qvo_data where volume=:vvolume;",

@@ -338,7 +338,20 @@ QByteArray DemoWriter::fileContent(const QString& name, const Planned& p) {
       lines << QStringLiteral("Amount due: ") + amount;
     return tinyPdf(lines);
   }
-  if (extension == u".png") return tinyPng(48, 64, rng_.next());
+  if (extension == u".png") {
+    // Scans and receipts carry words for the document text search.
+    if (base.contains(QStringLiteral("scan"), Qt::CaseInsensitive) || base.contains(QStringLiteral("receipt"), Qt::CaseInsensitive))
+      return scannedPage({base, QStringLiteral("From: ") + p.author, QStringLiteral("Date: ") + date,
+                          QStringLiteral("Amount paid: ") + amount},
+                         rng_.next());
+    return tinyPng(48, 64, rng_.next());
+  }
+  if (extension == u".docx" || extension == u".odt" || extension == u".xlsx") {
+    QStringList lines{base, QStringLiteral("From: ") + p.author, QStringLiteral("To: ") + p.addressee,
+                      QStringLiteral("Date: ") + date};
+    for (const QString& n : p.notes) lines << n;
+    return tinyOfficeDocument(extension, lines);
+  }
   if (extension == u".csv") {
     QString csv = QStringLiteral("Date,Description,Amount\n");
     for (int r = 0; r < 6; ++r)

@@ -14,7 +14,7 @@
 
 #include "store/dberror.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -30,7 +30,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The scanned-looking pages are drawn with fonts: a GUI application, on no
+  // screen unless one is asked for.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   const QStringList args = app.arguments();
   QString demo, out, bases, catalogue = QStringLiteral(QVO_SHIPPED_DB_PATH);
   qint64 subjects = 0;

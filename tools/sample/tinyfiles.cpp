@@ -2,7 +2,14 @@
 
 #include "samplerandom.h"
 
+#include <QBuffer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QtEndian>
+#include <archive.h>
+#include <archive_entry.h>
 #include <array>
 
 namespace qvo::sample {
@@ -120,6 +127,92 @@ QByteArray tinyPng(int width, int height, std::uint64_t seed) {
   ihdr += QByteArray(3, '\0');  // deflate, adaptive filters, no interlace
   return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", zlib) +
          pngChunk("IEND", QByteArray());
+}
+
+}  // namespace qvo::sample
+
+// ---------------------------------------------------------------- documents for the text search
+
+namespace qvo::sample {
+
+QByteArray scannedPage(const QStringList& lines, std::uint64_t seed) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return tinyPng(48, 64, seed);
+  QImage page(1240, 160 + 70 * int(lines.size()), QImage::Format_Grayscale8);
+  page.fill(QColor(238 + int(seed % 10), 238 + int(seed % 10), 238 + int(seed % 10)));
+  QPainter p(&page);
+  QFont font(QStringLiteral("DejaVu Serif"));
+  font.setPixelSize(34);
+  p.setFont(font);
+  p.setPen(QColor(40, 40, 40));
+  for (int i = 0; i < lines.size(); ++i) p.drawText(90, 120 + 70 * i, lines[i]);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  page.save(&buffer, "PNG");
+  return bytes;
+}
+
+namespace {
+
+QByteArray zipOf(const QList<QPair<QByteArray, QByteArray>>& parts) {
+  std::vector<char> out(1 << 16);
+  std::size_t used = 0;
+  for (;;) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_set_bytes_per_block(a, 0);
+    archive_write_open_memory(a, out.data(), out.size(), &used);
+    bool ok = true;
+    for (const auto& [name, bytes] : parts) {
+      archive_entry* e = archive_entry_new();
+      archive_entry_set_pathname(e, name.constData());
+      archive_entry_set_filetype(e, AE_IFREG);
+      archive_entry_set_perm(e, 0644);
+      archive_entry_set_mtime(e, 1262304000, 0);  // the same bytes at every run
+      archive_entry_set_size(e, bytes.size());
+      ok = ok && archive_write_header(a, e) == ARCHIVE_OK &&
+           archive_write_data(a, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
+      archive_entry_free(e);
+    }
+    ok = ok && archive_write_close(a) == ARCHIVE_OK;
+    archive_write_free(a);
+    if (ok) return QByteArray(out.data(), qsizetype(used));
+    out.resize(out.size() * 4);  // too small: again, larger
+  }
+}
+
+QByteArray escaped(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
+
+}  // namespace
+
+QByteArray tinyOfficeDocument(const QString& extension, const QStringList& lines) {
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  if (extension == u".odt") {
+    QByteArray body;
+    for (const QString& l : lines) body += "<text:p>" + escaped(l) + "</text:p>";
+    return zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                  {"content.xml", head + "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                                         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+                                         "<office:body><office:text>" + body + "</office:text></office:body></office:document-content>"}});
+  }
+  if (extension == u".xlsx") {
+    QByteArray strings, cells;
+    for (int i = 0; i < lines.size(); ++i) {
+      strings += "<si><t>" + escaped(lines[i]) + "</t></si>";
+      cells += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\" t=\"s\"><v>" +
+               QByteArray::number(i) + "</v></c></row>";
+    }
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    return zipOf({{"[Content_Types].xml", head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                  {"xl/sharedStrings.xml", head + "<sst " + ns + ">" + strings + "</sst>"},
+                  {"xl/worksheets/sheet1.xml", head + "<worksheet " + ns + "><sheetData>" + cells + "</sheetData></worksheet>"}});
+  }
+  QByteArray body;
+  for (const QString& l : lines) body += "<w:p><w:r><w:t xml:space=\"preserve\">" + escaped(l) + "</w:t></w:r></w:p>";
+  return zipOf({{"[Content_Types].xml", head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                {"word/document.xml", head + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                              "<w:body>" + body + "</w:body></w:document>"}});
 }
 
 }  // namespace qvo::sample

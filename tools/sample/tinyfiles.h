@@ -16,4 +16,13 @@ QByteArray tinyPdf(const QStringList& lines);
 // bars; the seed chooses the colour and the bars.
 QByteArray tinyPng(int width, int height, std::uint64_t seed);
 
+// A scanned-looking page: the lines printed on slightly grey paper, as a PNG,
+// so OCR has something to read. Drawing text needs the GUI application: without
+// one it is tinyPng's picture.
+QByteArray scannedPage(const QStringList& lines, std::uint64_t seed);
+
+// A small office document (".docx", ".xlsx" or ".odt"): one paragraph (or
+// cell) per line, zipped as the office programs do.
+QByteArray tinyOfficeDocument(const QString& extension, const QStringList& lines);
+
 }  // namespace qvo::sample
