@@ -8,6 +8,7 @@
 
 #include "doctext/documentmatches.h"
 #include "doctext/indexworker.h"
+#include "platform/processguard.h"
 #include "search/searcher.h"
 #include "shell/formshortcuts.h"
 #include "shell/searchpanel.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using namespace qvo;
 using namespace qvo::test;
