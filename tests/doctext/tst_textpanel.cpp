@@ -102,6 +102,8 @@ class TextPanelTest : public QObject {
              qPrintable(matches().matches()[0].snippetHtml));
     QCOMPARE(matches().matches()[1].path, QStringLiteral("Lettre.docx"));
     const QRect first = matches().visualItemRect(matches().item(0));
+    // As the user does it: a click, then the second click of the double-click.
+    QTest::mouseClick(matches().viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(matches().viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(s_->services->shell->opened,
              QList<QUrl>{QUrl::fromLocalFile(s_->common + QStringLiteral("1003/1003-01/Devis toiture.pdf"))});
