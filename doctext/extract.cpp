@@ -19,6 +19,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace qvo::doctext {
@@ -225,13 +226,39 @@ QString htmlToText(const QString& html) {
   QString t = html;
   t.remove(hidden);
   t.replace(tag, QStringLiteral(" "));
-  static const QHash<QString, QString> named = {
-      {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-      {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-      {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QStringLiteral(" ")},
-      {QStringLiteral("eacute"), QStringLiteral("é")}, {QStringLiteral("egrave"), QStringLiteral("è")},
-      {QStringLiteral("agrave"), QStringLiteral("à")}, {QStringLiteral("ccedil"), QStringLiteral("ç")},
-      {QStringLiteral("ocirc"), QStringLiteral("ô")},  {QStringLiteral("ecirc"), QStringLiteral("ê")}};
+  // The named entities French and English letters and mail use; others stay
+  // as written.
+  static const QHash<QString, QString> named = [] {
+    QHash<QString, QString> h = {
+        {QStringLiteral("amp"), QStringLiteral("&")},     {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},      {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},    {QStringLiteral("nbsp"), QStringLiteral(" ")},
+        {QStringLiteral("laquo"), QStringLiteral("«")},   {QStringLiteral("raquo"), QStringLiteral("»")},
+        {QStringLiteral("euro"), QStringLiteral("€")},    {QStringLiteral("rsquo"), QStringLiteral("’")},
+        {QStringLiteral("lsquo"), QStringLiteral("‘")},   {QStringLiteral("hellip"), QStringLiteral("…")},
+        {QStringLiteral("ndash"), QStringLiteral("–")},   {QStringLiteral("mdash"), QStringLiteral("—")},
+        {QStringLiteral("szlig"), QStringLiteral("ß")},   {QStringLiteral("copy"), QStringLiteral("©")}};
+    // Letters with accents: &eacute; &Eacute; &ccedil; &ouml; ...
+    const struct {
+      const char* accent;
+      const char* letters;
+    } accents[] = {{"acute", "aeiouyAEIOUY"}, {"grave", "aeiouAEIOU"}, {"circ", "aeiouAEIOU"},
+                   {"uml", "aeiouyAEIOUY"},   {"cedil", "cC"},         {"tilde", "anoANO"}};
+    for (const auto& a : accents) {
+      for (const char* l = a.letters; *l; ++l) {
+        const QString name = QLatin1Char(*l) + QLatin1String(a.accent);
+        const QString base = QString(QLatin1Char(*l));
+        const QString mark = QString::fromUtf8(std::strcmp(a.accent, "acute") == 0   ? "\u0301"
+                                               : std::strcmp(a.accent, "grave") == 0 ? "\u0300"
+                                               : std::strcmp(a.accent, "circ") == 0  ? "\u0302"
+                                               : std::strcmp(a.accent, "uml") == 0   ? "\u0308"
+                                               : std::strcmp(a.accent, "cedil") == 0 ? "\u0327"
+                                                                                     : "\u0303");
+        h.insert(name, (base + mark).normalized(QString::NormalizationForm_C));
+      }
+    }
+    return h;
+  }();
   QString out;
   qsizetype last = 0;
   for (auto it = entity.globalMatch(t); it.hasNext();) {

@@ -30,12 +30,6 @@ QImage pageImage(const QStringList& lines) {
 
 }  // namespace
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
-}
-
 void writeTextPdf(const QString& path, const QStringList& lines) {
   QDir().mkpath(QFileInfo(path).path());
   QPdfWriter pdf(path);
@@ -51,7 +45,8 @@ void writeScannedPdf(const QString& path, const QStringList& lines) {
   QDir().mkpath(QFileInfo(path).path());
   QPdfWriter pdf(path);
   pdf.setResolution(300);
-  pdf.setPageSize(QPageSize(QPageSize::A5, QPageSize::Landscape));
+  pdf.setPageSize(QPageSize(QPageSize::A5));
+  pdf.setPageOrientation(QPageLayout::Landscape);
   QPainter p(&pdf);
   p.drawImage(QPoint(0, 0), pageImage(lines));
 }

@@ -2,6 +2,8 @@
 // drawn by Qt's painter, and small office files zipped by libarchive.
 #pragma once
 
+#include "trees.h"  // writeFile
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -22,6 +24,5 @@ void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& part
 void writeDocx(const QString& path, const QStringList& lines);
 // An .odt with one paragraph per line.
 void writeOdt(const QString& path, const QStringList& lines);
-void writeFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace qvo::test

@@ -255,5 +255,5 @@ class TestIndex : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestIndex)
+QTEST_MAIN(TestIndex)
 #include "tst_index.moc"

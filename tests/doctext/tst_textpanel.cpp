@@ -8,6 +8,7 @@
 
 #include "doctext/documentmatches.h"
 #include "doctext/indexworker.h"
+#include "platform/processguard.h"
 #include "search/searcher.h"
 #include "shell/formshortcuts.h"
 #include "shell/searchpanel.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using namespace qvo;
 using namespace qvo::test;
@@ -100,6 +102,8 @@ class TextPanelTest : public QObject {
              qPrintable(matches().matches()[0].snippetHtml));
     QCOMPARE(matches().matches()[1].path, QStringLiteral("Lettre.docx"));
     const QRect first = matches().visualItemRect(matches().item(0));
+    // As the user does it: a click, then the second click of the double-click.
+    QTest::mouseClick(matches().viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(matches().viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(s_->services->shell->opened,
              QList<QUrl>{QUrl::fromLocalFile(s_->common + QStringLiteral("1003/1003-01/Devis toiture.pdf"))});

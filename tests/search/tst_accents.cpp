@@ -37,6 +37,7 @@ class AccentsTest : public QObject {
   void init() {
     fixture_.open();
     test::insertReferenceRows(db());
+    db().execute(QStringLiteral("insert into volumes(volume) values (1003);"));
     searcher_ = std::make_unique<TSearcher>();
   }
   void cleanup() {

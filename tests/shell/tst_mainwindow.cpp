@@ -117,6 +117,7 @@ class MainWindowTest : public QObject {
         {"System/Configuration", "Quarvo Directories Paths...", "CmdQvoBaseDirectoryMenu", "EditDirectoriesPaths"},
         {"System/Configuration", "Files Extensions Knowledge...", "CmdExtensionsFichiersMenu", "EditFileExtensions"},
         {"System/Configuration", "Password...", "CmdPasswordMenu", "ChangePassword"},
+        {"System", "Rebuild document index", "CmdRebuildDocumentIndexMenu", "RebuildDocumentIndex"},
         {"System", "Lock Quarvo", "CmdLockQVOMenu", "LockQuarvo"},
         {"Subject", "Catalog subjects auto...", "CmdCatalogAutoMenu", "CatalogSubjectsAuto"},
         {"Subject", "New...", "CmdNouveauSujetMenu", "NewSubject"},
@@ -198,7 +199,8 @@ class MainWindowTest : public QObject {
     for (QAction* a : window().menuBar()->actions()) titles << withoutAccessKeys(a->text());
     QCOMPARE(titles, (QStringList{"System", "Subject", "Results", "Tasks", "View", "Files", "Level", "Help"}));
     TMainMenus* m = window().menus();
-    QCOMPARE(captions(m->MenuSystem), (QStringList{"Backup", "Configuration", "Lock Quarvo", "Quit"}));
+    QCOMPARE(captions(m->MenuSystem),
+             (QStringList{"Backup", "Configuration", "Rebuild document index", "Lock Quarvo", "Quit"}));
     QCOMPARE(captions(m->MenuSubject),
              (QStringList{"Catalog subjects auto...", "New...", "New from...", "Edit...", "Delete...", "Restore...",
                           "Create folder...", "Edit additional keywords...", "Edit notes...", "Add URL...",
@@ -278,6 +280,7 @@ class MainWindowTest : public QObject {
         {"CmdClearKeyword", "Clear edit boxes of search keywords", "ClearSearchBoxes"},
         {"CmdSpeedButtonClear", "Clear all fields", "ClearAllSearchKeys"},
         {"CheckBoxDeep", "Search the files keywords too", "DeepSwitch"},
+        {"CheckBoxText", "Search the text of the documents too", "TextSwitch"},
     };
     for (const auto& r : rows)
       QTest::newRow(r.name) << QString::fromUtf8(r.name) << QString::fromUtf8(r.hint) << QString::fromUtf8(r.command);
@@ -591,7 +594,8 @@ class MainWindowTest : public QObject {
                                  "F6 : Security Level 2 Mode", "F7 : Security Level 3 Mode",
                                  "F8 : Secure all (Clear all search keys + Enter SL3 + Clear Search History)", "",
                                  "F9 : Clear edit boxes of search keywords",
-                                 "Ctrl - F9 : Clear all search keywords (edit boxes + search menus)", "",
+                                 "Ctrl - F9 : Clear all search keywords (edit boxes + search menus)",
+                                 "Alt - X : Search the text of the documents too (Text)", "",
                                  "F11 : Lock QVO", "F12 : Show SD", "", "Files management :",
                                  "Drop files to subject from explorer = Move files to subject folder",
                                  "Ctrl + Drop files to subject from explorer = Copy files to subject folder",
