@@ -34,6 +34,7 @@
 #include <QSortFilterProxyModel>
 #include <QToolButton>
 #include <QTreeView>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -321,6 +322,11 @@ void TFormCatalogFolder::fillDrives() {
 }
 
 void TFormCatalogFolder::showDrive(const QString& drive) {
+  // The tree's current folder may leave the shown branch meanwhile: that is
+  // no choice of the user's.
+  const bool wasSetting = settingFolder_;
+  settingFolder_ = true;
+  const auto restore = qScopeGuard([&] { settingFolder_ = wasSetting; });
   drive_ = drive;
   fillDrives();
   static_cast<DriveBranch*>(driveBranch_)->setDrive(drive_);
