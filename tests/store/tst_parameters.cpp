@@ -116,6 +116,10 @@ class ParametersTest : public QObject {
     test::TempCatalogue shipped;
     Connection db;
     db.open(ConnectionSettings{shipped.file(), {}});
+    // The columns of SQLite's own table of a JSON list, which a statement
+    // may select from as from a table.
+    for (const char* column : {"key", "value", "type", "atom", "parent", "fullkey", "path"})
+      schemaNames_.insert(QString::fromLatin1(column));
     for (const QString& table : test::column(db, QStringLiteral("select name from sqlite_master where type='table'"))) {
       schemaNames_.insert(table.toLower());
       for (const QString& col : test::column(db, QStringLiteral("select name from pragma_table_info(:p1)"), {table}))

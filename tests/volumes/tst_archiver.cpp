@@ -32,6 +32,13 @@ class ArchiverTest : public QObject {
   QString old_;      // common/1003
   QString copy_;     // archive/1003
   Snapshot volume_;  // what common/1003 held before the run
+  // The archived copy of the volume, its manifest set aside (it is checked
+  // where the archiving is followed end to end).
+  Snapshot archivedVolume() const {
+    Snapshot copied = snapshot(copy_);
+    copied.remove("SHA256SUMS");
+    return copied;
+  }
 
   ScriptedDialogs& dialogs() { return started_->dialogs(); }
   Connection& db() { return started_->data().ADOConnection1; }
@@ -378,7 +385,7 @@ class ArchiverTest : public QObject {
     archive(QStringLiteral("1005"), Yes);
     verifyQuestionAsked();
     QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
-    QCOMPARE(snapshot(copy_), volume_);
+    QCOMPARE(archivedVolume(), volume_);
     QVERIFY(!QFileInfo::exists(old_));
     QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
   }
@@ -403,7 +410,7 @@ class ArchiverTest : public QObject {
     verifyQuestionAsked();
     if (answer == Yes && removable) {
       QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
-      QCOMPARE(snapshot(copy_), volume_);
+      QCOMPARE(archivedVolume(), volume_);
       return;
     }
     QCOMPARE(volumes(), QStringLiteral("1002,1003"));

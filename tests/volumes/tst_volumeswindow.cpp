@@ -91,8 +91,13 @@ class VolumesWindowTest : public QObject {
       dialogs().answerMessage(Ok);
       w.CmdUpdateDisks->click();
       QCOMPARE(dialogs().messageTexts().size(), 1);
-      QVERIFY2(dialogs().messageTexts().first().contains(QStringLiteral("disks kept")),
-               qPrintable(dialogs().messageTexts().first()));
+      // What failed in the user's words; the catalogue's own text behind the
+      // box's details.
+      QCOMPARE(dialogs().messageTexts().first(),
+               QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                              "The catalogue refused it: a value is already there, is missing, or is still in use."));
+      QVERIFY2(dialogs().shown().last().details.contains(QStringLiteral("disks kept")),
+               qPrintable(dialogs().shown().last().details));
       QCOMPARE(column(w, 1), QStringList({"0", "0", "2"}));
       QVERIFY(w.isVisible());
     });
