@@ -471,7 +471,7 @@ class StatementTest : public QObject {
            {d.first, d.last, addSubject(QString::fromUtf8(d.keywords), 1003, 20 + d.first.toInt())});
 
     Statement* s = fixture_.data->Recherche;
-    QCOMPARE(s->paramCount(), 36);
+    QCOMPARE(s->paramCount(), 36);  // with the text search's two
     resetCriteria(s);
     for (auto it = criteria.cbegin(); it != criteria.cend(); ++it) s->ParamByName(it.key()) = it.value();
     s->Open();
