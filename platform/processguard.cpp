@@ -42,6 +42,10 @@ void ProcessGuard::release() {
 
 void setProcessEndedHandler(std::function<void()> handler) { processEnded() = std::move(handler); }
 
+void filesChanged() {
+  if (processEnded()) processEnded()();
+}
+
 bool ProcessGuard::isSet() { return guardSet.load(); }
 
 QString processRunningText() { return QStringLiteral("A process is running, please wait for its end !"); }

@@ -26,6 +26,11 @@ class ProcessGuard {
 // index then reads what the process added, moved or deleted).
 void setProcessEndedHandler(std::function<void()> handler);
 
+// Told by a short command that added, renamed or deleted files outside a
+// long process (a new memo, a rename, a scan saved): the same handler runs.
+// GUI thread.
+void filesChanged();
+
 // The refusal shown while a process runs.
 QString processRunningText();
 
