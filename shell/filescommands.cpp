@@ -5,6 +5,7 @@
 #include "shell/commands.h"
 
 #include "fsaux/fsaux.h"
+#include "platform/processguard.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
 #include "platform/filetree.h"
@@ -185,6 +186,7 @@ void FilesDelete() {
       qvo::removeEntry(path);
   }
   files->reread();
+  qvo::filesChanged();
 }
 
 void FilesRename() {
@@ -204,6 +206,7 @@ void FilesRename() {
                        qvo::isValidEntryName(name) && qvo::renameWithoutReplacing(entryPath(name), entryPath(*typed));
   if (!renamed) qvo::ShowMessage(QStringLiteral("Fail on renaming file !"));
   files->reread();
+  if (renamed) qvo::filesChanged();
 }
 
 namespace {
@@ -221,6 +224,7 @@ void newEntry(int (*make)(void*, const char16_t*)) {
   const QString listed = files->listedFolder();
   make(FormMain, reinterpret_cast<const char16_t*>(listed.utf16()));
   files->reread();
+  qvo::filesChanged();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/commands.h"
 
 #include "doctext/indexworker.h"
+#include "doctext/reader.h"
 #include "platform/dialogs.h"
 #include "search/searcher.h"
 #include "shell/formmain.h"
@@ -13,6 +14,7 @@
 #include "store/datamodule.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 
 namespace {
@@ -108,7 +110,22 @@ void TextSwitch() {
 
 void RebuildDocumentIndex() {
   commandReached(QStringLiteral("RebuildDocumentIndex"));
-  if (qvo::doctext::TDocumentIndexing* indexing = FormMain->app().DocumentIndexing) indexing->rebuild();
+  qvo::doctext::TDocumentIndexing* indexing = FormMain->app().DocumentIndexing;
+  if (indexing == nullptr) {
+    // Without its reader the index was never started: say so rather than
+    // leave the command without a word.
+    qvo::ShowMessage(QStringLiteral("The document index can not be rebuilt: its reader %1 is missing.\n"
+                                    "Build or install Quarvo again to search the text of the documents.")
+                         .arg(QDir::toNativeSeparators(qvo::doctext::defaultHelper())),
+                     QStringLiteral("Quarvo - Document index"), qvo::MsgIcon::Warning);
+    return;
+  }
+  if (!qvo::AskYesNo(QStringLiteral("Read the text of every document again ?\n"
+                                    "Until it is read again, a document is not found by its text. "
+                                    "Reading scans can take long; the status bar shows how far it got."),
+                     QStringLiteral("Quarvo - Document index")))
+    return;
+  indexing->rebuild();
 }
 
 void ChooseFilter(QPushButton* button, const QString& value) {

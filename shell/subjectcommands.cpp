@@ -3,6 +3,7 @@
 // URL list's pop-up menus and the files panel's "Add to keywords".
 #include "shell/commands.h"
 
+#include "platform/processguard.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "protection/password.h"
@@ -144,6 +145,7 @@ void EditSubject() {
   if (inCurrentVolume && folder != kNoFolder) {
     FormMain->filesPanel()->showFolder(folder);
     qvo::RenameContentFolder(QvoConfig->commonBasePath, folder, subject->mots_cles, updated.mots_cles);
+    qvo::filesChanged();
   }
   showStoredSubject(qvo::volumeText(duplicateVolume), id);
 }

@@ -10,6 +10,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -302,6 +304,90 @@ struct UnitPattern {
   bool same(std::size_t i, const UnitText& t, std::size_t j) const { return p.chars.units[i] == t.units[j]; }
 };
 
+// The search's keywords are "%word%": literal runs between "%", without "_"
+// or an escape. Such a pattern matches when its runs are found in turn, the
+// first at the start and the last at the end when no "%" frees them; the
+// leftmost place of each run is as good as any.
+struct Runs {
+  std::vector<std::string> parts;  // folded, none empty
+  bool anchoredStart = false;
+  bool anchoredEnd = false;
+
+  // From an ASCII pattern already folded; false for another shape.
+  bool take(std::string_view folded) {
+    if (folded.find('_') != std::string_view::npos) return false;
+    // An empty pattern matches the empty text alone.
+    anchoredStart = folded.empty() || folded.front() != '%';
+    anchoredEnd = folded.empty() || folded.back() != '%';
+    std::size_t i = 0;
+    while (i < folded.size()) {
+      const std::size_t j = std::min(folded.find('%', i), folded.size());
+      if (j > i) parts.emplace_back(folded.substr(i, j - i));
+      i = j + 1;
+    }
+    return true;
+  }
+};
+
+bool sameFolded(const unsigned char* s, const std::string& part) {
+  for (std::size_t k = 0; k < part.size(); ++k)
+    if (kLower[s[k]] != (unsigned char)part[k]) return false;
+  return true;
+}
+
+// Where part (folded) first lies in s[from, n), case aside; npos when
+// nowhere. Sixteen places are tried at once for its first letter.
+std::size_t findFolded(const unsigned char* s, std::size_t n, std::size_t from, const std::string& part) {
+  const std::size_t m = part.size();
+  if (m > n || from > n - m) return std::string::npos;
+  const std::size_t last = n - m;
+  const unsigned char first = (unsigned char)part[0];
+  const bool letter = first >= 'a' && first <= 'z';
+  // A letter matches both cases: with 0x20 set, only its two forms equal it.
+  const __m128i mask = _mm_set1_epi8(letter ? 0x20 : 0);
+  const __m128i want = _mm_set1_epi8(char(first));
+  std::size_t i = from;
+  for (; i + 16 <= n && i <= last; i += 16) {
+    const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), mask);
+    unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want)));
+    while (bits != 0) {
+      const std::size_t at = i + std::size_t(__builtin_ctz(bits));
+      if (at > last) return std::string::npos;
+      if (sameFolded(s + at, part)) return at;
+      bits &= bits - 1;
+    }
+  }
+  for (; i <= last; ++i)
+    if (kLower[s[i]] == first && sameFolded(s + i, part)) return i;
+  return std::string::npos;
+}
+
+bool runsMatch(const Runs& r, const unsigned char* s, std::size_t n) {
+  if (r.parts.empty()) return !r.anchoredStart || n == 0;
+  std::size_t pos = 0;
+  const std::size_t count = r.parts.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& part = r.parts[i];
+    const bool atStart = i == 0 && r.anchoredStart;
+    const bool atEnd = i + 1 == count && r.anchoredEnd;
+    if (atEnd) {
+      // The last run ends the text, after what came before it.
+      if (n < pos + part.size()) return false;
+      if (atStart && n != part.size()) return false;
+      return sameFolded(s + n - part.size(), part);
+    }
+    if (atStart) {
+      if (n < part.size() || !sameFolded(s, part)) return false;
+      pos = part.size();
+      continue;
+    }
+    const std::size_t at = findFolded(s, n, pos, part);
+    if (at == std::string::npos) return false;
+    pos = at + part.size();
+  }
+  return true;
+}
+
 // A pattern made ready once per statement (SQLite keeps it while the pattern
 // stays the same) in both forms: ASCII, and characters when a text needs them.
 struct PreparedPattern {
@@ -313,6 +399,8 @@ struct PreparedPattern {
   // passes "%" for every keyword it does not use).
   bool anything = false;
   AsciiPattern asciiForm;
+  bool runsForm = false;
+  Runs runs;
   bool charactersReady = false;
   bool charactersOk = false;
   CharacterPattern characterForm;
@@ -332,6 +420,8 @@ struct PreparedPattern {
     if (!escape.empty()) {
       escapeOk = escape.size() == 1;
       asciiForm.escape = kLower[(unsigned char)escape[0]];
+    } else {
+      runsForm = runs.take(asciiForm.folded);
     }
   }
   bool sameAs(std::string_view pattern, std::string_view escape) const {
@@ -355,8 +445,11 @@ struct PreparedPattern {
   }
   bool matches(std::string_view text) {
     if (anything) return true;
-    if (ascii && isAscii(text))
-      return wildcardMatch(asciiForm, AsciiText{reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    if (ascii && isAscii(text)) {
+      const auto* units = reinterpret_cast<const unsigned char*>(text.data());
+      if (runsForm) return runsMatch(runs, units, text.size());
+      return wildcardMatch(asciiForm, AsciiText{units, text.size()});
+    }
     const CharacterPattern* p = characters();
     thread_local Characters t;
     if (p == nullptr || !form(text, t)) return false;

@@ -124,7 +124,16 @@ class TextPanelTest : public QObject {
     connect(s_->app->DocumentIndexing, &doctext::TDocumentIndexing::progress, this, [&](int done, int total) {
       if (done < total) shown << status->Label->text() + QStringLiteral(" / ") + QString::number(status->Progress->value());
     });
-    // Rebuild reads every document again, in the background.
+    // Rebuild asks first, then reads every document again, in the background.
+    s_->dialogs().answerMessage(No);
+    menuItem("CmdRebuildDocumentIndexMenu")->trigger();
+    QVERIFY(!s_->app->DocumentIndexing->running());
+    const test::Shown asked = s_->dialogs().shown().constLast();
+    QCOMPARE(asked.caption, QStringLiteral("Quarvo - Document index"));
+    QCOMPARE(asked.text, QStringLiteral("Read the text of every document again ?\nUntil it is read again, a document is "
+                                        "not found by its text. Reading scans can take long; the status bar shows how "
+                                        "far it got."));
+    s_->dialogs().answerMessage(Yes);
     menuItem("CmdRebuildDocumentIndexMenu")->trigger();
     QVERIFY(s_->app->DocumentIndexing->running());
     QVERIFY(waitForRun());
@@ -142,6 +151,18 @@ class TextPanelTest : public QObject {
     s_->app->DocumentIndexing->update();
     QVERIFY(waitForRun());
     QVERIFY(s_->app->DocumentIndexing->lastRun().ok);
+  }
+
+  void rebuildWithoutTheReaderSaysSo() {
+    QVERIFY(QFile::remove(s_->catalogue->folder() + QStringLiteral("/quarvo-docread")));
+    QVERIFY(s_->start());
+    QVERIFY(s_->app->DocumentIndexing == nullptr);
+    menuItem("CmdRebuildDocumentIndexMenu")->trigger();
+    QCOMPARE(s_->dialogs().messageTexts(),
+             QStringList{QStringLiteral("The document index can not be rebuilt: its reader %1 is missing.\nBuild or "
+                                        "install Quarvo again to search the text of the documents.")
+                             .arg(s_->catalogue->folder() + QStringLiteral("/quarvo-docread"))});
+    QCOMPARE(s_->dialogs().shown().constLast().icon, MsgIcon::Warning);
   }
 
   void indexWaitsForALongProcess() {

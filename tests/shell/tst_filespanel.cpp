@@ -291,12 +291,18 @@ class FilesPanelTest : public QObject {
 
   void deleteAsksThenDeletesForGood() {
     startInCurrentVolume();
+    // The document index is told of what went, not of a question answered No.
+    int told = 0;
+    setProcessEndedHandler([&told] { ++told; });
     select("scans");
     dialogs().answerMessage(No);
     FilesDelete();
     QVERIFY(QFileInfo::exists(content() + "/scans/2014"));
+    QCOMPARE(told, 0);
     dialogs().answerMessage(Yes);
     FilesDelete();
+    QCOMPARE(told, 1);
+    setProcessEndedHandler({});
     const test::Shown& question = dialogs().shown().constLast();
     QCOMPARE(question.text, QStringLiteral("Delete scans?"));
     QCOMPARE(question.caption, QStringLiteral("Quarvo - Delete files"));
@@ -332,9 +338,12 @@ class FilesPanelTest : public QObject {
     startInCurrentVolume();
     test::makeFolder(subject() + "/b");
     const test::Snapshot scans = test::snapshot(content() + "/scans");
+    int told = 0;
+    setProcessEndedHandler([&told] { ++told; });
     select("letter.txt");
     dialogs().answerInput(typed);
     FilesRename();
+    setProcessEndedHandler({});
     const test::Shown& asked = dialogs().shown().constFirst();
     QCOMPARE(asked.kind, test::Shown::Input);
     QCOMPARE(asked.caption, QStringLiteral("New file name"));
@@ -342,6 +351,7 @@ class FilesPanelTest : public QObject {
     QCOMPARE(asked.initial, QStringLiteral("letter.txt"));
     const bool refused = after.contains("letter.txt");
     QCOMPARE(dialogs().messageTexts(), refused ? QStringList{"Fail on renaming file !"} : QStringList{});
+    QCOMPARE(told, refused ? 0 : 1);
     QCOMPARE(files().entries(), after);
     QCOMPARE(test::snapshot(content() + "/scans"), scans);
     QVERIFY(QDir(subject() + "/b").isEmpty());

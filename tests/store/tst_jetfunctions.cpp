@@ -182,6 +182,22 @@ class JetFunctionsTest : public QObject {
     QTest::newRow("Greek final sigma") << t("ΣΟΦΟΣ") << t("σοφος") << "yes";
     QTest::newRow("ASCII pattern, accented text") << t("Été 2014") << t("%2014") << "yes";
     QTest::newRow("ASCII pattern misses accented text") << t("Été 2014") << t("ete%") << "no";
+    // The keywords' shape, "%word%", is matched run by run, sixteen places at a time.
+    QTest::newRow("empty pattern, empty text") << t("") << t("") << "yes";
+    QTest::newRow("empty pattern") << t("a") << t("") << "no";
+    QTest::newRow("run past the first sixteen") << t("scan_2014-03-02_11.pdf\r\nCar Insurance 12.pdf") << t("%insurance%") << "yes";
+    QTest::newRow("run ending the long text") << t("scan_2014-03-02_11.pdf IMG_1234.jpg INSURANCE") << t("%insurance%") << "yes";
+    QTest::newRow("run nowhere in the long text") << t("scan_2014-03-02_11.pdf IMG_1234.jpg insuranc") << t("%insurance%") << "no";
+    QTest::newRow("run across a block's end") << t("0123456789abcdeINSURANCE") << t("%insurance%") << "yes";
+    QTest::newRow("runs in their order") << t("invoice for the car, insurance paid") << t("%car%insurance%") << "yes";
+    QTest::newRow("runs in the other order") << t("insurance paid for the car") << t("%car%insurance%") << "no";
+    QTest::newRow("first letter many times") << t("aaaaaaaaaaaaaaaaaaaaaaaaab") << t("%aab%") << "yes";
+    QTest::newRow("digits first") << t("a long line of text, then 2014-03 and more") << t("%2014-03%") << "yes";
+    QTest::newRow("prefix") << t("CAR INSURANCE") << t("car%") << "yes";
+    QTest::newRow("suffix missed") << t("cars") << t("%car") << "no";
+    QTest::newRow("last run overlaps the first") << t("aba") << t("ab%ba") << "no";
+    QTest::newRow("first and last runs") << t("abba") << t("ab%ba") << "yes";
+    QTest::newRow("letter and its neighbour in the table") << t("@BC") << t("%`bc%") << "no";
   }
   void like() {
     QFETCH(QVariant, text);
