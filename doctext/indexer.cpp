@@ -146,4 +146,12 @@ void lowerThreadPriority() {
   syscall(SYS_ioprio_set, 1, int(syscall(SYS_gettid)), 3 << 13);
 }
 
+void copyIndexedSubject(const QString& indexFile, qint64 from, qint64 to) {
+  if (indexFile.isEmpty() || !QFileInfo::exists(indexFile)) return;
+  TextIndex index;
+  if (!index.open(indexFile) || !index.copySubject(from, to))
+    qWarning().noquote() << "Document index: the documents of subject" << from << "were not copied to subject" << to
+                         << "-" << index.errorText();
+}
+
 }  // namespace qvo::doctext

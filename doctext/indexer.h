@@ -54,4 +54,9 @@ class DocumentIndexer {
 // class); the helpers it starts inherit both.
 void lowerThreadPriority();
 
+// A subject copied back as a new subject: the new id gets the index's rows of
+// the old one, so its unchanged files are not read again. A failure is only a
+// line in the log (the files are then read again at the next run).
+void copyIndexedSubject(const QString& indexFile, qint64 from, qint64 to);
+
 }  // namespace qvo::doctext

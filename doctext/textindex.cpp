@@ -31,6 +31,10 @@ class Stmt {
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(s_, c)) : QString();
   }
   bool isNull(int c) const { return sqlite3_column_type(s_, c) == SQLITE_NULL; }
+  void reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
 
  private:
   sqlite3_stmt* s_ = nullptr;
@@ -196,31 +200,59 @@ bool TextIndex::removeSubject(qint64 subjectId) {
   return book.run() || fail(QStringLiteral("cannot drop the files"));
 }
 
-bool TextIndex::moveSubject(qint64 from, qint64 to) {
+bool TextIndex::copySubject(qint64 from, qint64 to) {
   if (!db_) return fail(QStringLiteral("the document index is not open"));
   if (from == to) return true;
-  if (!exec("SAVEPOINT move_subject")) return false;
+  if (!exec("SAVEPOINT copy_subject")) return false;
   bool ok = removeSubject(to);
   if (ok) {
-    Stmt text(db_, "update document_text set subject_id = ? where rowid in (select text_row from document_files where subject_id = ?)");
-    text.bind(1, to);
-    text.bind(2, from);
-    ok = text.run() || fail(QStringLiteral("cannot move the texts"));
-  }
-  if (ok) {
-    Stmt book(db_, "update document_files set subject_id = ? where subject_id = ?");
-    book.bind(1, to);
-    book.bind(2, from);
-    ok = book.run() || fail(QStringLiteral("cannot move the files"));
+    // Each text gets a row of its own, so that either subject can drop its
+    // rows without the other's.
+    struct Row {
+      FileRecord file;
+      std::optional<QString> body;
+    };
+    QList<Row> copied;
+    Stmt rows(db_,
+              "select f.path, f.size, f.mtime, f.extractor, t.body, f.text_row from document_files f "
+              "left join document_text t on t.rowid = f.text_row where f.subject_id = ?");
+    rows.bind(1, from);
+    int step;
+    while ((step = rows.step()) == SQLITE_ROW) {
+      Row r{{to, rows.text(0), rows.integer(1), rows.integer(2), int(rows.integer(3))}, std::nullopt};
+      if (!rows.isNull(5)) r.body = rows.text(4);
+      copied << r;
+    }
+    if (step != SQLITE_DONE) ok = fail(QStringLiteral("cannot read the files"));
+    Stmt text(db_, "insert into document_text (subject_id, path, body) values (?, ?, ?)");
+    Stmt book(db_, "insert into document_files (subject_id, path, size, mtime, extractor, text_row) values (?, ?, ?, ?, ?, ?)");
+    for (const Row& r : copied) {
+      if (!ok) break;
+      book.reset();
+      if (r.body) {
+        text.reset();
+        text.bind(1, to);
+        text.bind(2, r.file.path);
+        text.bind(3, *r.body);
+        ok = text.run() || fail(QStringLiteral("cannot copy the texts"));
+        book.bind(6, qint64(sqlite3_last_insert_rowid(db_)));
+      }
+      book.bind(1, to);
+      book.bind(2, r.file.path);
+      book.bind(3, r.file.size);
+      book.bind(4, r.file.mtime);
+      book.bind(5, qint64(r.file.extractor));
+      ok = ok && (book.run() || fail(QStringLiteral("cannot copy the files")));
+    }
   }
   if (!ok) {
     const QString why = error_;
-    exec("ROLLBACK TO move_subject");
-    exec("RELEASE move_subject");
+    exec("ROLLBACK TO copy_subject");
+    exec("RELEASE copy_subject");
     error_ = why;
     return false;
   }
-  return exec("RELEASE move_subject");
+  return exec("RELEASE copy_subject");
 }
 
 bool TextIndex::clear() { return exec("delete from document_text; delete from document_files;"); }

@@ -65,8 +65,9 @@ class TextIndex {
   bool put(const FileRecord& file, const QString& body);
   bool remove(qint64 subjectId, const QString& path);
   bool removeSubject(qint64 subjectId);
-  // Moves a subject's rows to another id (a subject copied to a new id).
-  bool moveSubject(qint64 from, qint64 to);
+  // Gives another id a copy of a subject's rows (a subject copied back as a
+  // new subject, its files unchanged), so they are not read again.
+  bool copySubject(qint64 from, qint64 to);
   bool clear();
 
   bool begin();

@@ -2,6 +2,7 @@
 // and copying an archived subject back into the current volume.
 #include "shell/commands.h"
 
+#include "doctext/indexer.h"
 #include "platform/dialogs.h"
 #include "platform/processguard.h"
 #include "platform/services.h"
@@ -97,8 +98,10 @@ void CopySubjectToCurrentVolume() {
   if (!qvo::AskYesNo(QStringLiteral("Copy archive subject to current volume ?"), kDuplicater)) return;
   if (Searcher->trash) ToggleTrashView();
   ClearAllSearchKeys();
-  qvo::StartWorkerProcess(new TDuplicater(id, [](int newVolume, qint64 newId, bool copied) {
+  qvo::StartWorkerProcess(new TDuplicater(id, [id](int newVolume, qint64 newId, bool copied) {
     if (newId == 0) return;
+    // The copied files are the archived ones: their text is known already.
+    if (copied) qvo::doctext::copyIndexedSubject(DocumentIndexFile, id, newId);
     searchVolume(newVolume);
     LocateSubject(newId);
     if (copied && ::FormCopieProgress) ::FormCopieProgress->close();

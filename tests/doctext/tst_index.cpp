@@ -128,10 +128,18 @@ class TestIndex : public QObject {
     QCOMPARE(m[0].path, QStringLiteral("a.txt"));
     QCOMPARE(m[0].snippetHtml, QStringLiteral("<b>roof</b> only"));
     QCOMPARE(m[1].snippetHtml, QStringLiteral("&lt;b&gt;fake&lt;/b&gt; &amp; the <b>ROOF</b> is fine"));
-    // A subject copied to a new id takes its rows along.
-    QVERIFY(index.moveSubject(1, 9));
+    // A subject copied back to a new id gets rows of its own, with the same
+    // bookkeeping, so its files are not read again; either one can go alone.
+    QVERIFY(index.copySubject(1, 9));
+    QCOMPARE(sorted(*index.subjectsMatching({QStringLiteral("%repair%")})), (QList<qint64>{1, 9}));
+    const auto byPath = [](QList<FileRecord> files, qint64 asSubject) {
+      for (FileRecord& f : files) f.subjectId = asSubject;
+      std::sort(files.begin(), files.end(), [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
+      return files;
+    };
+    QCOMPARE(byPath(index.files(9), 1), byPath(index.files(1), 1));
+    QVERIFY(index.removeSubject(1));
     QCOMPARE(sorted(*index.subjectsMatching({QStringLiteral("%repair%")})), QList<qint64>{9});
-    QVERIFY(index.files(1).isEmpty());
     QCOMPARE(index.files(9).size(), 2);
   }
 

@@ -8,7 +8,9 @@
 
 #include "doctext/documentmatches.h"
 #include "doctext/indexworker.h"
+#include "doctext/textindex.h"
 #include "platform/processguard.h"
+#include "shell/commands.h"
 #include "search/searcher.h"
 #include "shell/formshortcuts.h"
 #include "shell/searchpanel.h"
@@ -151,6 +153,38 @@ class TextPanelTest : public QObject {
     s_->app->DocumentIndexing->update();
     QVERIFY(waitForRun());
     QVERIFY(s_->app->DocumentIndexing->lastRun().ok);
+  }
+
+  // A subject copied back from the archive keeps what its documents say,
+  // under its new id, without reading them again.
+  void copiedBackSubjectKeepsItsText() {
+    const qint64 lease = s_->addSubject({{QStringLiteral("mots_cles"), QStringLiteral("Lease")},
+                                         {QStringLiteral("volume"), 1002},
+                                         {QStringLiteral("num_ordre"), 5},
+                                         {QStringLiteral("annee"), 2011}});
+    writeTextPdf(s_->archive + QStringLiteral("1002/1002-05/Bail.pdf"), {QStringLiteral("Bail de location du garage")});
+    QVERIFY(s_->start());
+    QVERIFY(waitForRun());
+    QCOMPARE(s_->app->DocumentIndexing->lastRun().read, 4);
+    ViewLevel = 1;
+    Searcher->viewLevel = 1;
+    ClearAllSearchKeys();
+    panel().EditKeyWord->setText(QStringLiteral("Lease"));
+    RunSearch(false);
+    QVERIFY(LocateSubject(lease));
+    s_->dialogs().answerMessage(Yes);
+    QSignalSpy done(s_->app->DocumentIndexing, &doctext::TDocumentIndexing::finished);
+    CopySubjectToCurrentVolume();
+    QVERIFY(QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000));
+    QVERIFY(done.wait(60000));
+    QVERIFY(s_->app->DocumentIndexing->lastRun().ok);
+    QCOMPARE(s_->app->DocumentIndexing->lastRun().read, 0);
+    QVERIFY(QFileInfo::exists(s_->common + QStringLiteral("1003/1003-03/Bail.pdf")));
+    doctext::TextIndex index;
+    QVERIFY(index.open(DocumentIndexFile, true));
+    const QSet<qint64> holding = *index.subjectsMatching({QStringLiteral("%garage%")});
+    QCOMPARE(holding.size(), 2);
+    QVERIFY(holding.contains(lease));
   }
 
   void rebuildWithoutTheReaderSaysSo() {
