@@ -1,15 +1,84 @@
 // quarvo-docread: prints the text of one document on standard output, for the
 // organizer's document index. Exit code 0 with the text, 2 when the file is no
 // document, 3 with the reason on standard error when it was skipped.
+//
+// With --serve it reads one document after another: each request on standard
+// input is a path's length (4 bytes, little-endian) and the path; each answer
+// on standard output is a status byte (0 text, 2 no document, 3 skipped), the
+// length (8 bytes, little-endian) and the text or the reason. It ends when its
+// input ends.
 #include "doctext/extract.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QtEndian>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+namespace {
+
+bool readAll(int fd, char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+int serve(const qvo::doctext::ExtractOptions& o) {
+  // The answers get a descriptor of their own; whatever a reader library
+  // prints on standard output goes to standard error instead.
+  const int answers = ::dup(STDOUT_FILENO);
+  if (answers < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+  for (;;) {
+    char header[4];
+    if (!readAll(STDIN_FILENO, header, sizeof header)) return 0;
+    const quint32 length = qFromLittleEndian<quint32>(header);
+    if (length > (1u << 16)) return 65;
+    QByteArray path(qsizetype(length), '\0');
+    if (!readAll(STDIN_FILENO, path.data(), length)) return 0;
+    const qvo::doctext::Extraction e = qvo::doctext::extractText(QFile::decodeName(path), o);
+    char status = 0;
+    QByteArray body;
+    switch (e.status) {
+      case qvo::doctext::Extraction::Text:
+        body = e.text.toUtf8();
+        break;
+      case qvo::doctext::Extraction::NotADocument:
+        status = 2;
+        break;
+      case qvo::doctext::Extraction::Skipped:
+        status = 3;
+        body = e.reason.toUtf8();
+        break;
+    }
+    char answer[9];
+    answer[0] = status;
+    qToLittleEndian(quint64(body.size()), answer + 1);
+    if (!writeAll(answers, answer, sizeof answer) || !writeAll(answers, body.constData(), std::size_t(body.size())))
+      return 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A hostile file may make a reader ask for ever more memory: the helper
@@ -33,6 +102,8 @@ int main(int argc, char** argv) {
       o.maxFileBytes = next().toLongLong();
     else if (a == u"--max-chars")
       o.maxTextChars = next().toLongLong();
+    else if (a == u"--serve")
+      return serve(o);
     else if (a == u"--") {
       file = next();
       break;

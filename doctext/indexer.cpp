@@ -115,6 +115,7 @@ IndexRun DocumentIndexer::update(TextIndex& index, const QList<SubjectFolder>& s
     if (!index.removeSubject(id)) return {false, false, index.errorText()};
   }
   const int total = int(pending.size());
+  DocumentReader reader(options);
   for (int i = 0; i < total; ++i) {
     while (paused && paused() && !stop()) QThread::msleep(500);
     if (stop()) {
@@ -123,7 +124,7 @@ IndexRun DocumentIndexer::update(TextIndex& index, const QList<SubjectFolder>& s
     }
     if (progress) progress(i, total);
     const Pending& p = pending[i];
-    const Extraction e = readDocument(p.absolutePath, options);
+    const Extraction e = reader.read(p.absolutePath);
     if (e.status == Extraction::Skipped) {
       ++run.skipped;
       qWarning().noquote() << "Document index: skipped" << p.absolutePath << "-" << e.reason;

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QProcess;
+
 namespace qvo::doctext {
 
 struct ReadOptions {
@@ -29,5 +33,25 @@ ReadOptions defaultReadOptions();
 // The text of the file, read by the helper. A helper that crashed, ran out of
 // time or is missing gives Skipped with the reason.
 Extraction readDocument(const QString& filePath, const ReadOptions& options);
+
+// Reads many documents through one helper kept running between them (starting
+// a helper costs more than reading most documents). A helper that crashed or
+// ran out of time on a file skips that file only: the next file gets a new
+// helper. Not shared between threads.
+class DocumentReader {
+ public:
+  explicit DocumentReader(ReadOptions options);
+  ~DocumentReader();
+  DocumentReader(const DocumentReader&) = delete;
+  DocumentReader& operator=(const DocumentReader&) = delete;
+
+  Extraction read(const QString& filePath);
+
+ private:
+  void stop();
+  ReadOptions options_;
+  std::unique_ptr<QProcess> helper_;
+  int served_ = 0;
+};
 
 }  // namespace qvo::doctext

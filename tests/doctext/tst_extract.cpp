@@ -221,6 +221,34 @@ class TestExtract : public QObject {
     QCOMPARE(e.status, Extraction::Text);
     QCOMPARE(e.text, QStringLiteral("roof"));
   }
+
+  // One helper reads file after file; a file it fails on, or takes too long
+  // on, is skipped alone and the next file is read by a fresh helper.
+  void oneHelperForManyFiles() {
+    writeFile(path(QStringLiteral("note.txt")), "roof");
+    writeFile(path(QStringLiteral("bad.pdf")), "not a pdf");
+    writeFile(path(QStringLiteral("odd\nname.txt")), "repair");
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) lines << QStringLiteral("Line %1 of a long page that takes the reader a while").arg(i);
+    writePageImage(path(QStringLiteral("long.png")), lines);
+    ReadOptions o;
+    o.helper = QStringLiteral(QVO_DOCREAD);
+    o.extract.ocrLanguages = ocrLanguagesSetting();
+    o.secondsPerFile = 1;
+    DocumentReader reader(o);
+    Extraction e = reader.read(path(QStringLiteral("note.txt")));
+    QCOMPARE(e.status, Extraction::Text);
+    QCOMPARE(e.text, QStringLiteral("roof"));
+    e = reader.read(path(QStringLiteral("bad.pdf")));
+    QCOMPARE(e.status, Extraction::Skipped);
+    QCOMPARE(e.reason, QStringLiteral("not a readable PDF"));
+    e = reader.read(path(QStringLiteral("long.png")));
+    QCOMPARE(e.status, Extraction::Skipped);
+    QCOMPARE(e.reason, QStringLiteral("reading took longer than 1 s"));
+    e = reader.read(path(QStringLiteral("odd\nname.txt")));
+    QCOMPARE(e.status, Extraction::Text);
+    QCOMPARE(e.text, QStringLiteral("repair"));
+  }
 };
 
 QVO_TEST_MAIN(TestExtract)
