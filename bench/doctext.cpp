@@ -103,7 +103,11 @@ int benchIndex() {
   o.helper = QStringLiteral(QVO_DOCREAD);
   o.extract.ocrLanguages = qvo::doctext::ocrLanguagesSetting();
   start = bench::Clock::now();
-  for (const QString& image : images) qvo::doctext::readDocument(image, o);
+  {
+    // As the indexer reads them: one helper for the pages of a run.
+    qvo::doctext::DocumentReader reader(o);
+    for (const QString& image : images) reader.read(image);
+  }
   const double ocrOurs = bench::msSince(start);
   start = bench::Clock::now();
   for (const QString& image : images)

@@ -476,6 +476,9 @@ void likeWith(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const std::string_view pattern = textOf(argv[0]);
     const std::string_view text = textOf(argv[1]);
     const std::string_view escape = argc == 3 ? textOf(argv[2]) : std::string_view();
+    // "%" stands for a criterion left free (every row of a search meets
+    // several): answered before anything is looked up.
+    if (argc == 2 && pattern == "%") return sqlite3_result_int(ctx, 1);
     auto* prepared = static_cast<PreparedPattern*>(sqlite3_get_auxdata(ctx, 0));
     std::unique_ptr<PreparedPattern> fresh;
     if (prepared == nullptr || !prepared->sameAs(pattern, escape)) {
