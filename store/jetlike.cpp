@@ -336,20 +336,23 @@ bool sameFolded(const unsigned char* s, const std::string& part) {
 }
 
 // Where part (folded) first lies in s[from, n), case aside; npos when
-// nowhere. Sixteen places are tried at once for its first letter.
+// nowhere. Sixteen places are tried at once for its first two letters.
 std::size_t findFolded(const unsigned char* s, std::size_t n, std::size_t from, const std::string& part) {
   const std::size_t m = part.size();
   if (m > n || from > n - m) return std::string::npos;
   const std::size_t last = n - m;
-  const unsigned char first = (unsigned char)part[0];
-  const bool letter = first >= 'a' && first <= 'z';
   // A letter matches both cases: with 0x20 set, only its two forms equal it.
-  const __m128i mask = _mm_set1_epi8(letter ? 0x20 : 0);
-  const __m128i want = _mm_set1_epi8(char(first));
+  const auto caseMask = [](unsigned char c) { return _mm_set1_epi8(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+  const unsigned char first = (unsigned char)part[0];
+  const unsigned char second = m > 1 ? (unsigned char)part[1] : first;
+  const std::size_t ahead = m > 1 ? 1 : 0;
+  const __m128i mask1 = caseMask(first), want1 = _mm_set1_epi8(char(first));
+  const __m128i mask2 = caseMask(second), want2 = _mm_set1_epi8(char(second));
   std::size_t i = from;
-  for (; i + 16 <= n && i <= last; i += 16) {
-    const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), mask);
-    unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want)));
+  for (; i + ahead + 16 <= n && i <= last; i += 16) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), mask1);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + ahead)), mask2);
+    unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, want1), _mm_cmpeq_epi8(b, want2))));
     while (bits != 0) {
       const std::size_t at = i + std::size_t(__builtin_ctz(bits));
       if (at > last) return std::string::npos;
