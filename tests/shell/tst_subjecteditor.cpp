@@ -75,15 +75,7 @@ class SubjectEditorTest : public QObject {
   // The next form, of this kind, to the script; it closes as the script leaves it.
   template <typename Form>
   void answer(std::function<void(Form*)> script) {
-    dialogs().answerForm([script](QObject* form) {
-      auto* f = qobject_cast<Form*>(form);
-      if (f == nullptr) {
-        QTest::qFail("another window was shown", __FILE__, __LINE__);
-        return 0;
-      }
-      script(f);
-      return f->result();
-    });
+    dialogs().answerFormOf<Form>(std::move(script));
   }
   void answerEditor(std::function<void(TFormNouveau*)> script) { answer<TFormNouveau>(std::move(script)); }
   QStringList yearMenu() {

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -42,6 +43,20 @@ class ScriptedDialogs : public Dialogs {
   void answerInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
   void answerFolder(std::optional<QString> folder) { folders_.push_back(std::move(folder)); }
   void answerForm(FormScript script) { forms_.push_back(std::move(script)); }
+  // The next form, which must be a Form, to the script; it closes with the
+  // result the script leaves it with.
+  template <typename Form>
+  void answerFormOf(std::function<void(Form*)> script) {
+    answerForm([script = std::move(script)](QObject* form) {
+      auto* f = qobject_cast<Form*>(form);
+      if (f == nullptr) {
+        QTest::qFail("another window was shown", __FILE__, __LINE__);
+        return 0;
+      }
+      script(f);
+      return f->result();
+    });
+  }
   void answerSaveFile(std::optional<QString> path) { saves_.push_back(std::move(path)); }
 
   MsgButton message(const MessageRequest& r) override;
