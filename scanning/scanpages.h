@@ -32,7 +32,8 @@ QSizeF pageSizeInPoints(const ScanPage& page);
 // "Scan yyyy-mm-dd hh-nn-ss.pdf" for the moment given.
 QString scanFileName(const QDateTime& when);
 
-// Writes the pages as one PDF: each page at its scanned size, JPEG pictures
+// Writes the pages as one PDF: each page at its scanned size (the PDF's page
+// box in whole points, so within half a point of it), JPEG pictures
 // for colour and grey, lossless ones for line art. False when the device
 // refused the writing.
 bool writePdf(const QList<ScanPage>& pages, QIODevice* to);

@@ -4,6 +4,8 @@
 // (SANE_CONFIG_DIR is read once, by sane_init).
 #pragma once
 
+#include "scanning/sanelayer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,8 +23,7 @@ class SaneConfig {
   SaneConfig() {
     auto write = [this](const char* name, const QByteArray& text) {
       QFile f(dir_.filePath(QString::fromUtf8(name)));
-      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() &&
-             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     };
     ok_ = dir_.isValid() && write("dll.conf", "test\n") &&
           write("test.conf",
@@ -36,9 +37,6 @@ class SaneConfig {
                 "test-picture \"Grid\"\n"
                 "tl_x 0.0\ntl_y 0.0\n"
                 "br_x 80.0\nbr_y 100.0\n");
-    // Readable by the ordinary user the test becomes.
-    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     // Only this folder: no trailing ":" that would add the system's own.
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(dir_.path()));
   }
@@ -49,12 +47,31 @@ class SaneConfig {
   bool ok_ = false;
 };
 
-// The output of a poppler tool on a file; empty when it failed.
+// The virtual scanners keep what was set on them for the life of the
+// process, across closing and opening: each test starts them from the
+// configured state again. False when one cannot be opened or set.
+inline bool resetVirtualScanners() {
+  for (const char* name : {"test:0", "test:1"}) {
+    std::unique_ptr<scan::Device> d = scan::Device::open(QString::fromLatin1(name), nullptr);
+    if (!d) return false;
+    const QList<QPair<const char*, QVariant>> defaults = {
+        {"source", QStringLiteral("Flatbed")}, {"mode", QStringLiteral("Gray")}, {"depth", 8},
+        {"resolution", 50.0}, {"test-picture", QStringLiteral("Grid")}, {"read-return-value", QStringLiteral("Default")},
+        {"read-delay", false}, {"read-limit", false}};
+    for (const auto& [option, value] : defaults)
+      if (!d->setOption(QString::fromLatin1(option), value, nullptr)) return false;
+  }
+  return true;
+}
+
+// The output of a poppler tool on a file; null when it failed.
 inline QString popplerOutput(const QString& tool, const QStringList& arguments) {
   QProcess p;
   p.start(tool, arguments);
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  // Not null, even when the tool said nothing: null is for a failure.
+  return out.isNull() ? QStringLiteral("") : out;
 }
 
 // The page count and the page sizes in points, as pdfinfo reads them.
