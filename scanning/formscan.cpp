@@ -124,7 +124,8 @@ TFormScan::TFormScan(const QString& folder, QWidget* parent) : QDialog(parent), 
   ListPages->setIconSize(QSize(kThumbnail, kThumbnail));
   ListPages->setGridSize(QSize(kThumbnail + 24, kThumbnail + 32));
   ListPages->setResizeMode(QListView::Adjust);
-  ListPages->setMovement(QListView::Snap);
+  // Laid out in the list's order, always: the order shown is the order saved.
+  ListPages->setMovement(QListView::Static);
   ListPages->setDragDropMode(QAbstractItemView::InternalMove);
   ListPages->setDefaultDropAction(Qt::MoveAction);
   ListPages->setSelectionMode(QAbstractItemView::SingleSelection);
