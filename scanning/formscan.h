@@ -32,7 +32,8 @@ class TFormScan : public QDialog {
   QList<qvo::scan::ScanPage> pages() const;
   // A worker (listing, opening, scanning, saving) is running.
   bool busy() const { return work_ != Work::None; }
-  // The open scanner, for the program's own checks; none while none is open.
+  // The open scanner, none while none is open: its other options, for tools
+  // and tests.
   std::shared_ptr<qvo::scan::Device> device() const { return device_; }
 
   QComboBox* ComboScanners;
