@@ -11,6 +11,9 @@ packages=(
   libssl-dev
   # The text of the documents: PDF text layers, OCR of scans in French and English.
   libpoppler-qt6-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra
+  # Scanning into a subject: libsane and its backends (the tests use its
+  # virtual "test" scanner).
+  libsane-dev libsane1
   # The release cabinet beside the setup program is made at build time.
   gcab
 )

@@ -124,4 +124,6 @@ void FilesDelete();
 void FilesRename();
 void FilesNewFolder();
 void FilesNewMemo();
+// Opens the scanning window on the listed folder of a writable subject.
+void FilesScan();
 void DropFiles(const QStringList& paths, bool copy);

@@ -1,5 +1,5 @@
 // The files panel's commands: open, parent folder, copy to the clipboard,
-// paste and drop, delete, rename, new folder and new memo. Everything that
+// paste and drop, delete, rename, new folder, new memo and scan. Everything that
 // writes is allowed only for subjects of the current volume, and only inside
 // the selected subject's folder, whatever links or typed names would say.
 #include "shell/commands.h"
@@ -10,7 +10,9 @@
 #include "platform/fileops.h"
 #include "platform/filetree.h"
 #include "platform/pathsafety.h"
+#include "platform/processguard.h"
 #include "platform/services.h"
+#include "scanning/formscan.h"
 #include "shell/filedroplist.h"
 #include "shell/filespanel.h"
 #include "shell/formmain.h"
@@ -237,4 +239,27 @@ void FilesNewFolder() {
 void FilesNewMemo() {
   commandReached(QStringLiteral("FilesNewMemo"));
   newEntry(&fsaux_NewMemo);
+}
+
+void FilesScan() {
+  commandReached(QStringLiteral("FilesScan"));
+  TFilesPanel* files = panel();
+  if (files == nullptr || !qvo::HasSelectedSubject()) return;
+  if (!writableSubject(QStringLiteral("Denied scan ! Subject is in archive volume !"))) return;
+  const QString folder = subjectFolder();
+  if (folder == kNoFolder) {
+    qvo::ShowMessage(kNoFolderText);
+    return;
+  }
+  if (!listedInsideSubject(folder)) return;
+  // The window writes into the folder listed now; it is modal, so the list
+  // cannot move to another folder or subject under it.
+  TFormScan form(files->listedFolder(), FormMain);
+  QPointer<TFilesPanel> shown = files;
+  form.onSaved = [shown](const QString&) {
+    if (shown) shown->reread();
+    // The document index reads the new PDF's text.
+    qvo::filesChanged();
+  };
+  qvo::dialogs().execForm(&form);
 }

@@ -46,6 +46,7 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   CmdRenameFileTool = tool("CmdRenameFileTool", "Rename", letterIcon(QStringLiteral("R"), blue));
   CmdNewFolderTool = tool("CmdNewFolderTool", "New folder", style()->standardIcon(QStyle::SP_FileDialogNewFolder));
   CmdNewMemoTool = tool("CmdNewMemoTool", "New memo", letterIcon(QStringLiteral("T"), grey));
+  CmdScanTool = tool("CmdScanTool", "Scan...", letterIcon(QStringLiteral("S"), grey));
 
   JvFileListBox1 = new QListWidget(this);
   JvFileListBox1->setObjectName(QStringLiteral("JvFileListBox1"));
@@ -64,6 +65,7 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   PopupMenuFiles->addSeparator();
   CmdNewFolderPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdNewFolderPopUp"), QStringLiteral("New folder..."));
   CmdNewMemoPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdNewMemoPopUp"), QStringLiteral("New memo..."));
+  CmdScanPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdScanPopUp"), QStringLiteral("Scan..."));
   connect(JvFileListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenuFiles->popup(JvFileListBox1->viewport()->mapToGlobal(at)); });
   connect(JvFileListBox1, &QListWidget::currentRowChanged, this, [this] { updateHints(); });

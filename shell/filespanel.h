@@ -42,6 +42,7 @@ class TFilesPanel : public QWidget {
   QAction* CmdRenameFileTool;
   QAction* CmdNewFolderTool;
   QAction* CmdNewMemoTool;
+  QAction* CmdScanTool;
   QAction* CmdAddToKeywordsPopUp;
   QAction* CmdCopyFilesPopUp;
   QAction* CmdPasteCopyFilesPopUp;
@@ -50,6 +51,7 @@ class TFilesPanel : public QWidget {
   QAction* CmdRenameFilePopUp;
   QAction* CmdNewFolderPopUp;
   QAction* CmdNewMemoPopUp;
+  QAction* CmdScanPopUp;
   // The wiki strip.
   QPushButton* CmdViewWikisTool;
   QPushButton* CmdOpenWikiTool;

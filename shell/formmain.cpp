@@ -181,6 +181,7 @@ void TFormMain::connectControls() {
   route(f->CmdRenameFileTool, &QAction::triggered, &TFormMain::CmdRenameFileToolClick);
   route(f->CmdNewFolderTool, &QAction::triggered, &TFormMain::CmdNewFolderToolClick);
   route(f->CmdNewMemoTool, &QAction::triggered, &TFormMain::CmdNewMemoToolClick);
+  route(f->CmdScanTool, &QAction::triggered, &TFormMain::CmdScanToolClick);
   route(f->CmdAddToKeywordsPopUp, &QAction::triggered, &TFormMain::CmdAddToKeywordsPopUpClick);
   route(f->CmdCopyFilesPopUp, &QAction::triggered, &TFormMain::CmdCopyFilesToolClick);
   route(f->CmdPasteCopyFilesPopUp, &QAction::triggered, &TFormMain::CmdPasteCopyFilesToolClick);
@@ -189,6 +190,7 @@ void TFormMain::connectControls() {
   route(f->CmdRenameFilePopUp, &QAction::triggered, &TFormMain::CmdRenameFileToolClick);
   route(f->CmdNewFolderPopUp, &QAction::triggered, &TFormMain::CmdNewFolderToolClick);
   route(f->CmdNewMemoPopUp, &QAction::triggered, &TFormMain::CmdNewMemoToolClick);
+  route(f->CmdScanPopUp, &QAction::triggered, &TFormMain::CmdScanToolClick);
   route(f->CmdViewWikisTool, &QPushButton::clicked, &TFormMain::CmdViewWikisMenuClick);
   route(f->CmdOpenWikiTool, &QPushButton::clicked, &TFormMain::CmdOpenWikiToolClick);
 }

@@ -85,4 +85,5 @@
   X(CmdRenameFileToolClick, FilesRename())                                       \
   X(CmdNewFolderToolClick, FilesNewFolder())                                     \
   X(CmdNewMemoToolClick, FilesNewMemo())                                         \
+  X(CmdScanToolClick, FilesScan())                                               \
   X(CmdAddToKeywordsPopUpClick, FilesAddToKeywords())

@@ -93,6 +93,7 @@ class FilesPanelTest : public QObject {
     QTest::newRow("rename") << "rename" << "Denied rename ! Subject is in archive volume !";
     QTest::newRow("new folder") << "folder" << "Denied access ! Subject is in archive volume !";
     QTest::newRow("new memo") << "memo" << "Denied access ! Subject is in archive volume !";
+    QTest::newRow("scan") << "scan" << "Denied scan ! Subject is in archive volume !";
   }
   void archivedSubjectIsReadOnly() {
     QFETCH(QString, command);
@@ -111,6 +112,7 @@ class FilesPanelTest : public QObject {
     if (command == u"rename") FilesRename();
     if (command == u"folder") FilesNewFolder();
     if (command == u"memo") FilesNewMemo();
+    if (command == u"scan") files().CmdScanTool->trigger();
     QCOMPARE(dialogs().messageTexts(), QStringList{denial});
     QCOMPARE(dialogs().shown().constFirst().caption, QStringLiteral("Quarvo"));
     QVERIFY(!ProcessGuard::isSet());
@@ -127,7 +129,7 @@ class FilesPanelTest : public QObject {
 
   void subjectWithoutFolder_data() {
     QTest::addColumn<QString>("command");
-    for (const char* c : {"paste", "drop", "folder", "memo"}) QTest::newRow(c) << QString::fromUtf8(c);
+    for (const char* c : {"paste", "drop", "folder", "memo", "scan"}) QTest::newRow(c) << QString::fromUtf8(c);
   }
   void subjectWithoutFolder() {
     QFETCH(QString, command);
@@ -136,6 +138,7 @@ class FilesPanelTest : public QObject {
     if (command == u"drop") DropFiles({outsideDir_->path()}, true);
     if (command == u"folder") FilesNewFolder();
     if (command == u"memo") FilesNewMemo();
+    if (command == u"scan") files().CmdScanPopUp->trigger();
     QCOMPARE(dialogs().messageTexts(), QStringList{"No folder for this subject !"});
   }
 

@@ -273,6 +273,7 @@ class MainWindowTest : public QObject {
         {"CmdRenameFileTool", "Rename", "FilesRename"},
         {"CmdNewFolderTool", "New folder", "FilesNewFolder"},
         {"CmdNewMemoTool", "New memo", "FilesNewMemo"},
+        {"CmdScanTool", "Scan...", "FilesScan"},
         {"CmdViewWikisTool", "View Wikis manager", "ViewWikisManager"},
         {"CmdOpenWikiTool", "Open Wiki", "OpenWiki"},
         // The search panel's buttons.
@@ -376,6 +377,7 @@ class MainWindowTest : public QObject {
         {"PopupMenuFiles", "Rename...", "CmdRenameFilePopUp", "FilesRename"},
         {"PopupMenuFiles", "New folder...", "CmdNewFolderPopUp", "FilesNewFolder"},
         {"PopupMenuFiles", "New memo...", "CmdNewMemoPopUp", "FilesNewMemo"},
+        {"PopupMenuFiles", "Scan...", "CmdScanPopUp", "FilesScan"},
         {"PopupMenuTray", "Lock Quarvo", "CmdLockQVOTray", "LockQuarvo"},
         {"PopupMenuTray", "Backup Quarvo DB...", "CmdQvoDbBackupTray", "BackupDatabase"},
     };
@@ -413,7 +415,7 @@ class MainWindowTest : public QObject {
              (QStringList{"New task...", "Edit task...", "Delete task...", "Set as done", "Set as undone"}));
     QCOMPARE(captions(window().filesPanel()->PopupMenuFiles),
              (QStringList{"Add to keywords", "Copy", "Paste (Copy)", "Paste (Move)", "Delete...", "Rename...",
-                          "New folder...", "New memo..."}));
+                          "New folder...", "New memo...", "Scan..."}));
     QCOMPARE(captions(started_->app->PopupMenuTray),
              (QStringList{"Search", "Show Quarvo", "Lock Quarvo", "Backup Quarvo DB...", "Exit"}));
   }

@@ -4,7 +4,8 @@
 // subject's panes, a search, the followed view, the trash view) and the
 // windows the user manual shows (the subject editor, the cataloguer, the copy
 // window, the password window, the wiki manager, a task list, the subjects
-// statistics and the volumes). The pictures are named as the manual names them; reviewers use
+// statistics, the volumes and the scanning window, on the virtual scanner of
+// SANE's own "test" backend). The pictures are named as the manual names them; reviewers use
 // them to see the windows without a display.
 //
 // Modal windows are reached through their real commands: the dialogs service
@@ -23,6 +24,9 @@
 #include "store/datamodule.h"
 #include "store/statement.h"
 #include "protection/formpassword.h"
+#include "scanning/formscan.h"
+#include "shell/filespanel.h"
+#include "subjects/subjects.h"
 #include "transfer/copyprogress.h"
 #include "transfer/formcatalogfolder.h"
 #include "transfer/formcopieprogress.h"
@@ -35,6 +39,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +164,30 @@ QString makeScansFolder(const QString& programFolder) {
   return root;
 }
 
+// Waits (the events served) until done says so; false after a minute.
+bool waitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 1200 && !done(); ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+  }
+  return done();
+}
+
+// SANE limited to its virtual scanner, whatever the machine has plugged in:
+// the picture shows the same scanner everywhere. Before libsane starts.
+bool useVirtualScanner(const QTemporaryDir& folder) {
+  auto write = [&folder](const char* name, const QByteArray& text) {
+    QFile f(folder.filePath(QString::fromLatin1(name)));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+  };
+  if (!folder.isValid() || !write("dll.conf", "test\n") ||
+      !write("test.conf", "number_of_devices 1\nmode Color\nresolution 75.0\ntest-picture \"Color pattern\"\n"
+                          "br_x 150.0\nbr_y 200.0\n"))
+    return false;
+  qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder.path()));
+  return true;
+}
+
 void chooseText(QComboBox* box, int index) {
   if (box != nullptr && box->count() > index) box->setCurrentIndex(index);
 }
@@ -182,6 +212,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString scans = makeScansFolder(qvo::services().programFolder);
+  const QTemporaryDir saneConfig;
+  if (!useVirtualScanner(saneConfig)) {
+    std::fprintf(stderr, "cannot write the scanner settings\n");
+    return 1;
+  }
 
   QvoApp app;
   if (!app.start()) {
@@ -285,5 +320,28 @@ int main(int argc, char** argv) {
   picture(dialogs, "tasks-by-importance.png", ViewTasksByImportance, QSize(900, 760));
   picture(dialogs, "statistics.png", ViewRecordsStatistics);
   picture(dialogs, "volumes.png", ViewVolumes);
+
+  // The scanning window with two pages, on a subject of the current volume
+  // that has its folder.
+  window.EditKeyWord->clear();
+  RunSearch(true);
+  for (int row = 1; row <= app.DataModule->Recherche->RecordCount(); ++row) {
+    app.DataModule->Recherche->SetRecNo(row);
+    settle();
+    if (IsInCurrentVolume() && !window.filesPanel()->listedFolder().isEmpty()) break;
+  }
+  picture(dialogs, "scan.png", FilesScan, QSize(760, 600), [](QObject* form) {
+    auto* scan = qobject_cast<TFormScan*>(form);
+    if (scan == nullptr || !waitFor([scan] { return !scan->busy() && scan->device(); })) {
+      std::fprintf(stderr, "the virtual scanner did not open\n");
+      allSaved = false;
+      return;
+    }
+    for (const char* test : {"Color pattern", "Grid"}) {
+      (void)scan->device()->setOption(QStringLiteral("test-picture"), QString::fromLatin1(test), nullptr);
+      scan->CmdScanPage->click();
+      if (!waitFor([scan] { return !scan->busy(); })) allSaved = false;
+    }
+  });
   return allSaved ? 0 : 1;
 }
