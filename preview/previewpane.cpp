@@ -168,6 +168,7 @@ void TPreviewPane::render(int page) {
   request.scale = scale_;
   request.page = page;
   request.bytes = preview_.bytes;
+  requestedArea_ = request.area;
   renderer_.request(request);
 }
 
@@ -215,8 +216,10 @@ void TPreviewPane::display(const Preview& preview) {
       if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_FileIcon);
       LabelPreviewIcon->setPixmap(icon.pixmap(64, 64));
       const QLocale locale;
-      QStringList lines{preview.typeName,
-                        QStringLiteral("Size: %1 (%2 bytes)").arg(locale.formattedDataSize(preview.size)).arg(locale.toString(preview.size)),
+      const QString size = preview.size < 1024 ? QStringLiteral("%1 bytes").arg(locale.toString(preview.size))
+                                                : QStringLiteral("%1 (%2 bytes)")
+                                                      .arg(locale.formattedDataSize(preview.size), locale.toString(preview.size));
+      QStringList lines{preview.typeName, QStringLiteral("Size: %1").arg(size),
                         QStringLiteral("Modified: %1").arg(dateText(preview.modified))};
       if (preview.created.isValid()) lines << QStringLiteral("Created: %1").arg(dateText(preview.created));
       LabelPreviewInfo->setText(lines.join(u'\n'));
@@ -231,6 +234,11 @@ void TPreviewPane::display(const Preview& preview) {
   LabelPreviewNote->setText(note);
   LabelPreviewNote->setVisible(!note.isEmpty());
   updateTools();
+  // The area changed size while the picture was made (the area was just
+  // shown, or the window resized): fit it again.
+  if ((preview.kind == Preview::Kind::Pdf || preview.kind == Preview::Kind::Image) && fit_ != Fit::Scale &&
+      area() != requestedArea_)
+    refit_.start();
   emit shown();
 }
 

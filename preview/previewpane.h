@@ -72,5 +72,6 @@ class TPreviewPane : public QWidget {
   QString path_;
   qvo::preview::Fit fit_ = qvo::preview::Fit::Page;
   double scale_ = 1.0;
+  QSize requestedArea_;
   QTimer refit_;
 };
