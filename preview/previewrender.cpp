@@ -81,6 +81,16 @@ Preview renderImage(Preview preview, const PreviewRequest& request, const std::a
   const QSize stored = reader.size();
   if (!stored.isValid() || stored.isEmpty())
     return message(preview, QStringLiteral("This image is damaged and cannot be shown."));
+  // Only JPEG (and drawings) are decoded straight at a smaller size; the
+  // other readers decode the whole picture first, and past Qt's allocation
+  // limit they fail as if the file were damaged.
+  const QByteArray format = reader.format();
+  const bool decodedSmall = format == "jpeg" || format == "jpg" || format == "svg" || format == "svgz";
+  if (!decodedSmall &&
+      qint64(stored.width()) * stored.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
+    return message(preview, QStringLiteral("This image is too big to be previewed (%1 x %2 pixels).")
+                                .arg(stored.width())
+                                .arg(stored.height()));
   const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
   preview.fullSize = turned ? stored.transposed() : stored;
   QSize shown = fittedSize(QSizeF(preview.fullSize), request.area, request.fit, request.scale, request.imageBytesLimit,
@@ -115,6 +125,7 @@ QSize fittedSize(const QSizeF& picture, const QSize& area, Fit fit, double wante
 }
 
 Preview makePreview(const PreviewRequest& request, const std::atomic<bool>* cancelled) {
+  static const QMimeDatabase mimes;
   Preview preview;
   preview.path = request.path;
   const QFileInfo info(request.path);
@@ -132,7 +143,6 @@ Preview makePreview(const PreviewRequest& request, const std::atomic<bool>* canc
     if (!file.open(QIODevice::ReadOnly))
       return message(preview, QStringLiteral("This file cannot be read: %1").arg(file.errorString()));
     bytes = file.read(kTextBytes + 1);
-    static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFileNameAndData(info.fileName(), bytes);
     const bool picture = type.inherits(QStringLiteral("application/pdf")) || type.name().startsWith(u"image/");
     if (request.picturesOnly && !picture) return Preview{};
@@ -149,7 +159,6 @@ Preview makePreview(const PreviewRequest& request, const std::atomic<bool>* canc
   }
   if (isCancelled(cancelled)) return Preview{};
 
-  static const QMimeDatabase mimes;
   const QMimeType type = mimes.mimeTypeForFileNameAndData(info.fileName(), bytes.left(kTextBytes));
   preview.typeName = type.comment();
   preview.iconName = type.iconName();

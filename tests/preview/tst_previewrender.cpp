@@ -156,6 +156,35 @@ class PreviewRenderTest : public QObject {
     QVERIFY(std::abs(shown.scale - 0.1) < 1e-9);
   }
 
+  void imageTooBigToDecode() {
+    // A PNG whose header says 30,000 x 30,000 pixels (3.6 GB decoded),
+    // followed by an empty data chunk and the end.
+    auto chunk = [](const QByteArray& type, const QByteArray& data) {
+      QByteArray out;
+      for (int shift = 24; shift >= 0; shift -= 8) out += char((quint32(data.size()) >> shift) & 0xFF);
+      const QByteArray body = type + data;
+      quint32 crc = 0xFFFFFFFFu;
+      for (const char c : body) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+      }
+      crc ^= 0xFFFFFFFFu;
+      out += body;
+      for (int shift = 24; shift >= 0; shift -= 8) out += char((crc >> shift) & 0xFF);
+      return out;
+    };
+    QByteArray header;
+    for (int i = 0; i < 2; ++i) header += QByteArray("\0\0\x75\x30", 4);  // 30000
+    header += QByteArray("\x08\x02\0\0\0", 5);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray()) +
+                           chunk("IEND", QByteArray());
+    const QString path = file(QStringLiteral("huge.png"));
+    test::writeFile(path, png);
+    const Preview shown = make(path);
+    QCOMPARE(int(shown.kind), int(Preview::Kind::Message));
+    QCOMPARE(shown.message, QStringLiteral("This image is too big to be previewed (30000 x 30000 pixels)."));
+  }
+
   void imageZoomed() {
     const QString png = file(QStringLiteral("zoomed.png"));
     QVERIFY(test::halves(200, 100, Qt::red, Qt::blue).save(png));

@@ -4,7 +4,7 @@
 // subject's panes, a search, the followed view, the trash view) and the
 // windows the user manual shows (the subject editor, the cataloguer, the copy
 // window, the password window, the wiki manager, a task list, the subjects
-// statistics and the volumes). The pictures are named as the manual names them; reviewers use
+// statistics and the volumes), and the files panel's preview and thumbnails. The pictures are named as the manual names them; reviewers use
 // them to see the windows without a display.
 //
 // Modal windows are reached through their real commands: the dialogs service
@@ -22,7 +22,9 @@
 #include "store/connection.h"
 #include "store/datamodule.h"
 #include "store/statement.h"
+#include "preview/previewpane.h"
 #include "protection/formpassword.h"
+#include "shell/filespanel.h"
 #include "transfer/copyprogress.h"
 #include "transfer/formcatalogfolder.h"
 #include "transfer/formcopieprogress.h"
@@ -31,10 +33,16 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +190,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString scans = makeScansFolder(qvo::services().programFolder);
+  // The preview's settings and thumbnails of this run only, not the user's.
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
 
   QvoApp app;
   if (!app.start()) {
@@ -213,6 +225,38 @@ int main(int argc, char** argv) {
   ToggleTrashView();
   save(window, "main-trash.png");
   ToggleTrashView();
+
+  // The preview of the richest subject's first PDF, then its files as
+  // thumbnails.
+  window.EditKeyWord->clear();
+  RunSearch(true);
+  app.DataModule->Recherche->SetRecNo(richest);
+  if (TFilesPanel* files = window.filesPanel()) {
+    if (auto* upper = window.findChild<QSplitter*>(QStringLiteral("SplitterResults"))) upper->setSizes({560, 720});
+    files->setPreviewShown(true);
+    files->SplitterPreview->setSizes({200, 520});
+    settle();
+    const int pdf = int(files->entries().indexOf(QRegularExpression(QStringLiteral("\\.pdf$"))));
+    if (pdf < 0) {
+      std::fprintf(stderr, "no PDF in the richest subject's folder\n");
+      allSaved = false;
+    } else {
+      QEventLoop shown;
+      QObject::connect(files->PanelPreview, &TPreviewPane::shown, &shown, &QEventLoop::quit);
+      QTimer::singleShot(20000, &shown, &QEventLoop::quit);
+      files->JvFileListBox1->setCurrentRow(pdf);
+      shown.exec();
+      settle();
+      save(window, "preview.png");
+      files->setThumbnailsShown(true);
+      for (int i = 0; i < 200 && files->thumbnailJob(); ++i) settle();
+      save(*files, "thumbnails.png");
+      files->setThumbnailsShown(false);
+    }
+    files->setPreviewShown(false);
+    if (auto* upper = window.findChild<QSplitter*>(QStringLiteral("SplitterResults"))) upper->setSizes({840, 300});
+    settle();
+  }
 
   // The subject editor on the richest subject.
   window.EditKeyWord->clear();
