@@ -226,19 +226,19 @@ int main(int argc, char** argv) {
   save(window, "main-trash.png");
   ToggleTrashView();
 
-  // The preview of the richest subject's first PDF, then its files as
-  // thumbnails.
-  window.EditKeyWord->clear();
-  RunSearch(true);
-  app.DataModule->Recherche->SetRecNo(richest);
+  // The preview of a subject's PDF, then its files as thumbnails.
   if (TFilesPanel* files = window.filesPanel()) {
     if (auto* upper = window.findChild<QSplitter*>(QStringLiteral("SplitterResults"))) upper->setSizes({560, 720});
     files->setPreviewShown(true);
     files->SplitterPreview->setSizes({200, 520});
     settle();
-    const int pdf = int(files->entries().indexOf(QRegularExpression(QStringLiteral("\\.pdf$"))));
+    // A subject whose folder holds PDFs and a picture.
+    window.EditKeyWord->setText(QStringLiteral("insurance renewal"));
+    RunSearch(true);
+    settle();
+    const int pdf = int(files->entries().indexOf(QRegularExpression(QStringLiteral(".*\\.pdf"))));
     if (pdf < 0) {
-      std::fprintf(stderr, "no PDF in the richest subject's folder\n");
+      std::fprintf(stderr, "no PDF in %s (%s)\n", qPrintable(files->listedFolder()), qPrintable(files->entries().join(u',')));
       allSaved = false;
     } else {
       QEventLoop shown;
@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
     }
     files->setPreviewShown(false);
     if (auto* upper = window.findChild<QSplitter*>(QStringLiteral("SplitterResults"))) upper->setSizes({840, 300});
+    window.EditKeyWord->clear();
+    RunSearch(true);
     settle();
   }
 
