@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: all of them, or those named.
-# Usage: bench/run.sh [NAME...]     (NAME: fetch, copy-small, copy-large, scan, keywords, search, export, startup, verify, index, textsearch; bench_NAME is the program)
+# Usage: bench/run.sh [NAME...]     (NAME: fetch, copy-small, copy-large, scan, keywords, search, export, startup, verify, index, textsearch, preview; bench_NAME is the program)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"

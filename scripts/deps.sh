@@ -24,6 +24,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(sqlite3 xvfb xauth locales poppler-utils cabextract unzip)
   # The document index bench compares with the tesseract command.
   packages+=(tesseract-ocr)
+  # The preview bench compares with ImageMagick's convert.
+  packages+=(imagemagick)
 fi
 
 sudo=()

@@ -2,13 +2,19 @@
 
 #include "shell/toolicons.h"
 
+#include "preview/previewjobs.h"
+#include "preview/previewpane.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -20,6 +26,14 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption) {
   a->setObjectName(name);
   return a;
 }
+
+// The side of a thumbnail, in pixels.
+constexpr int kThumbnailSide = 96;
+
+QSettings settings() { return QSettings(QStringLiteral("Quarvo"), QStringLiteral("Quarvo")); }
+const QString kPreviewKey = QStringLiteral("FilesPanel/Preview");
+const QString kPreviewSizesKey = QStringLiteral("FilesPanel/PreviewSizes");
+const QString kThumbnailsKey = QStringLiteral("FilesPanel/Thumbnails");
 
 }  // namespace
 
@@ -47,6 +61,9 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   CmdNewFolderTool = tool("CmdNewFolderTool", "New folder", style()->standardIcon(QStyle::SP_FileDialogNewFolder));
   CmdNewMemoTool = tool("CmdNewMemoTool", "New memo", letterIcon(QStringLiteral("T"), grey));
   CmdScanTool = tool("CmdScanTool", "Scan...", letterIcon(QStringLiteral("S"), grey));
+  ToolBarFiles->addSeparator();
+  CmdPreviewTool = tool("CmdPreviewTool", "Preview", style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  CmdThumbnailsTool = tool("CmdThumbnailsTool", "Thumbnails", style()->standardIcon(QStyle::SP_FileDialogListView));
 
   JvFileListBox1 = new QListWidget(this);
   JvFileListBox1->setObjectName(QStringLiteral("JvFileListBox1"));
@@ -66,9 +83,32 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   CmdNewFolderPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdNewFolderPopUp"), QStringLiteral("New folder..."));
   CmdNewMemoPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdNewMemoPopUp"), QStringLiteral("New memo..."));
   CmdScanPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdScanPopUp"), QStringLiteral("Scan..."));
+  PopupMenuFiles->addSeparator();
+  CmdPreviewPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdPreviewPopUp"), QStringLiteral("Preview"));
+  CmdThumbnailsPopUp = menuItem(PopupMenuFiles, QStringLiteral("CmdThumbnailsPopUp"), QStringLiteral("Thumbnails"));
+  for (QAction* a : {CmdPreviewTool, CmdThumbnailsTool, CmdPreviewPopUp, CmdThumbnailsPopUp}) a->setCheckable(true);
   connect(JvFileListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenuFiles->popup(JvFileListBox1->viewport()->mapToGlobal(at)); });
-  connect(JvFileListBox1, &QListWidget::currentRowChanged, this, [this] { updateHints(); });
+  connect(JvFileListBox1, &QListWidget::currentRowChanged, this, [this] {
+    updateHints();
+    previewCurrent();
+  });
+  listIconSize_ = JvFileListBox1->iconSize();
+
+  // The list at the left, the preview at the right.
+  SplitterPreview = new QSplitter(Qt::Horizontal, this);
+  SplitterPreview->setObjectName(QStringLiteral("SplitterPreview"));
+  SplitterPreview->setChildrenCollapsible(false);
+  PanelPreview = new TPreviewPane;
+  SplitterPreview->addWidget(JvFileListBox1);
+  SplitterPreview->addWidget(PanelPreview);
+  SplitterPreview->setStretchFactor(0, 1);
+  SplitterPreview->setStretchFactor(1, 2);
+  connect(SplitterPreview, &QSplitter::splitterMoved, this, [this] { saveSettings(); });
+  connect(CmdPreviewTool, &QAction::toggled, this, &TFilesPanel::setPreviewShown);
+  connect(CmdPreviewPopUp, &QAction::toggled, this, &TFilesPanel::setPreviewShown);
+  connect(CmdThumbnailsTool, &QAction::toggled, this, &TFilesPanel::setThumbnailsShown);
+  connect(CmdThumbnailsPopUp, &QAction::toggled, this, &TFilesPanel::setThumbnailsShown);
 
   PanelFolderName = new QWidget(this);
   PanelFolderName->setObjectName(QStringLiteral("PanelFolderName"));
@@ -104,11 +144,137 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(ToolBarFiles);
-  layout->addWidget(JvFileListBox1, 1);
+  layout->addWidget(SplitterPreview, 1);
   layout->addWidget(PanelFolderName);
   layout->addWidget(wiki);
   // Nothing listed at first: no entries, no folder name, no hint.
   showNothing(QString());
+
+  const QSettings saved = settings();
+  const QVariantList sizes = saved.value(kPreviewSizesKey).toList();
+  if (sizes.size() == 2 && sizes[0].toInt() > 0 && sizes[1].toInt() > 0)
+    SplitterPreview->setSizes({sizes[0].toInt(), sizes[1].toInt()});
+  else
+    SplitterPreview->setSizes({120, 240});
+  const bool preview = saved.value(kPreviewKey, false).toBool();
+  const bool thumbnails = saved.value(kThumbnailsKey, false).toBool();
+  PanelPreview->setVisible(preview);
+  for (QAction* a : {CmdPreviewTool, CmdPreviewPopUp}) a->setChecked(preview);
+  setThumbnailsShown(thumbnails);
+}
+
+TFilesPanel::~TFilesPanel() {
+  // Thumbnail workers still under way (the current one and any told to
+  // stop) must end before the list they were made for.
+  thumbnailJob_ = nullptr;
+  for (qvo::preview::ThumbnailJob* job : findChildren<qvo::preview::ThumbnailJob*>()) {
+    job->cancel();
+    job->wait();
+  }
+}
+
+bool TFilesPanel::previewShown() const { return !PanelPreview->isHidden(); }
+
+void TFilesPanel::setPreviewShown(bool shown) {
+  for (QAction* a : {CmdPreviewTool, CmdPreviewPopUp}) {
+    const QSignalBlocker quiet(a);
+    a->setChecked(shown);
+  }
+  if (shown == previewShown()) return;
+  PanelPreview->setVisible(shown);
+  previewCurrent();
+  saveSettings();
+}
+
+void TFilesPanel::setThumbnailsShown(bool shown) {
+  for (QAction* a : {CmdThumbnailsTool, CmdThumbnailsPopUp}) {
+    const QSignalBlocker quiet(a);
+    a->setChecked(shown);
+  }
+  if (shown == thumbnails_) return;
+  thumbnails_ = shown;
+  if (shown) {
+    JvFileListBox1->setViewMode(QListView::IconMode);
+    JvFileListBox1->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
+    JvFileListBox1->setGridSize(QSize(kThumbnailSide + 28, kThumbnailSide + 36));
+    JvFileListBox1->setResizeMode(QListView::Adjust);
+    JvFileListBox1->setWordWrap(true);
+  } else {
+    JvFileListBox1->setViewMode(QListView::ListMode);
+    JvFileListBox1->setIconSize(listIconSize_);
+    JvFileListBox1->setGridSize(QSize());
+    JvFileListBox1->setWordWrap(false);
+  }
+  // Icons in place: the entries never move by dragging.
+  JvFileListBox1->setMovement(QListView::Static);
+  saveSettings();
+  // The entries again, with the icons of the mode.
+  const int row = JvFileListBox1->currentRow();
+  if (!folder_.isEmpty()) {
+    reread();
+    if (row >= 0 && row < JvFileListBox1->count()) JvFileListBox1->setCurrentRow(row);
+  }
+}
+
+void TFilesPanel::saveSettings() const {
+  QSettings saved = settings();
+  saved.setValue(kPreviewKey, previewShown());
+  saved.setValue(kThumbnailsKey, thumbnails_);
+  const QList<int> sizes = SplitterPreview->sizes();
+  if (previewShown() && sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0)
+    saved.setValue(kPreviewSizesKey, QVariantList{sizes[0], sizes[1]});
+}
+
+void TFilesPanel::previewCurrent() {
+  const QListWidgetItem* item = JvFileListBox1->currentItem();
+  if (!previewShown() || folder_.isEmpty() || !item) {
+    PanelPreview->showNothing();
+    return;
+  }
+  const QString path = QDir(folder_).filePath(item->text());
+  if (QFileInfo(path).isDir()) {
+    PanelPreview->showNothing();
+    return;
+  }
+  if (path != PanelPreview->shownPath()) PanelPreview->showFile(path);
+}
+
+void TFilesPanel::stopThumbnails() {
+  ++thumbnailGeneration_;
+  if (thumbnailJob_) {
+    thumbnailJob_->cancel();
+    thumbnailJob_ = nullptr;
+  }
+}
+
+void TFilesPanel::startThumbnails() {
+  stopThumbnails();
+  if (!thumbnails_ || folder_.isEmpty()) return;
+  QStringList paths;
+  QList<int> rows;
+  const QDir folder(folder_);
+  for (int row = 0; row < JvFileListBox1->count(); ++row) {
+    const QString path = folder.filePath(JvFileListBox1->item(row)->text());
+    if (QFileInfo(path).isFile()) {
+      paths << path;
+      rows << row;
+    }
+  }
+  if (paths.isEmpty()) return;
+  auto* job = new qvo::preview::ThumbnailJob(paths, kThumbnailSide, qvo::preview::ThumbnailCache(), this);
+  const quint64 generation = thumbnailGeneration_;
+  connect(job, &qvo::preview::ThumbnailJob::thumbnail, this,
+          [this, generation, rows](int index, const QString&, const QImage& image) {
+            // A thumbnail of a list shown before is dropped.
+            if (generation != thumbnailGeneration_ || index < 0 || index >= rows.size()) return;
+            if (QListWidgetItem* item = JvFileListBox1->item(rows[index])) item->setIcon(QIcon(QPixmap::fromImage(image)));
+          });
+  connect(job, &QThread::finished, this, [this, job] {
+    if (thumbnailJob_ == job) thumbnailJob_ = nullptr;
+    job->deleteLater();
+  });
+  thumbnailJob_ = job;
+  job->start(QThread::LowPriority);
 }
 
 void TFilesPanel::showFolder(const QString& folder) {
@@ -118,6 +284,7 @@ void TFilesPanel::showFolder(const QString& folder) {
 
 void TFilesPanel::showNothing(const QString& label) {
   folder_.clear();
+  stopThumbnails();
   JvFileListBox1->clear();
   JvFileListBox1->setToolTip(QString());
   LabelFolderName->setText(label);
@@ -141,6 +308,7 @@ void TFilesPanel::reread() {
   LabelFolderName->setText(folder_);
   LabelFolderName->setToolTip(folder_);
   updateHints();
+  startThumbnails();
 }
 
 QStringList TFilesPanel::entries() const {

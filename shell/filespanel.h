@@ -1,6 +1,7 @@
 // The files panel at the right of the results: the listed folder's entries,
-// the folder label, the file tools and the list's menu, and the wiki strip
-// at its bottom. The file commands themselves are routed, not done, here.
+// the preview area beside them, the folder label, the file tools and the
+// list's menu, and the wiki strip at its bottom. The file commands themselves
+// are routed, not done, here.
 #pragma once
 
 #include <QWidget>
@@ -10,12 +11,18 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QToolBar;
+class TPreviewPane;
+namespace qvo::preview {
+class ThumbnailJob;
+}
 
 class TFilesPanel : public QWidget {
   Q_OBJECT
  public:
   explicit TFilesPanel(QWidget* parent = nullptr);
+  ~TFilesPanel() override;
 
   // Lists a folder: sub-folders first, then files, each by name; hidden
   // entries included, pipes, sockets and devices never.
@@ -29,7 +36,22 @@ class TFilesPanel : public QWidget {
   QStringList entries() const;
   void showWikiName(const QString& name);
 
+  // The preview area beside the list, and the list shown as thumbnails; both
+  // remembered in the settings, with the sizes of the list and the area.
+  void setPreviewShown(bool shown);
+  bool previewShown() const;
+  void setThumbnailsShown(bool shown);
+  bool thumbnailsShown() const { return thumbnails_; }
+  // The thumbnails under way; none when they are all shown.
+  qvo::preview::ThumbnailJob* thumbnailJob() const { return thumbnailJob_; }
+
   QListWidget* JvFileListBox1;
+  QSplitter* SplitterPreview;
+  TPreviewPane* PanelPreview;
+  QAction* CmdPreviewTool;
+  QAction* CmdThumbnailsTool;
+  QAction* CmdPreviewPopUp;
+  QAction* CmdThumbnailsPopUp;
   QWidget* PanelFolderName;
   QLabel* LabelFolderName;
   QToolBar* ToolBarFiles;
@@ -59,5 +81,13 @@ class TFilesPanel : public QWidget {
 
  private:
   void updateHints();
+  void previewCurrent();
+  void startThumbnails();
+  void stopThumbnails();
+  void saveSettings() const;
   QString folder_;
+  bool thumbnails_ = false;
+  QSize listIconSize_;
+  qvo::preview::ThumbnailJob* thumbnailJob_ = nullptr;
+  quint64 thumbnailGeneration_ = 0;
 };

@@ -415,7 +415,7 @@ class MainWindowTest : public QObject {
              (QStringList{"New task...", "Edit task...", "Delete task...", "Set as done", "Set as undone"}));
     QCOMPARE(captions(window().filesPanel()->PopupMenuFiles),
              (QStringList{"Add to keywords", "Copy", "Paste (Copy)", "Paste (Move)", "Delete...", "Rename...",
-                          "New folder...", "New memo...", "Scan..."}));
+                          "New folder...", "New memo...", "Scan...", "Preview", "Thumbnails"}));
     QCOMPARE(captions(started_->app->PopupMenuTray),
              (QStringList{"Search", "Show Quarvo", "Lock Quarvo", "Backup Quarvo DB...", "Exit"}));
   }

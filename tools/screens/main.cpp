@@ -5,7 +5,8 @@
 // windows the user manual shows (the subject editor, the cataloguer, the copy
 // window, the password window, the wiki manager, a task list, the subjects
 // statistics, the volumes and the scanning window, on the virtual scanner of
-// SANE's own "test" backend). The pictures are named as the manual names them; reviewers use
+// SANE's own "test" backend), and the files panel's preview and thumbnails.
+// The pictures are named as the manual names them; reviewers use
 // them to see the windows without a display.
 //
 // Modal windows are reached through their real commands: the dialogs service
@@ -23,6 +24,7 @@
 #include "store/connection.h"
 #include "store/datamodule.h"
 #include "store/statement.h"
+#include "preview/previewpane.h"
 #include "protection/formpassword.h"
 #include "scanning/formscan.h"
 #include "shell/filespanel.h"
@@ -35,12 +37,17 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +224,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the scanner settings\n");
     return 1;
   }
+  // The preview's settings and thumbnails of this run only, not the user's.
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
 
   QvoApp app;
   if (!app.start()) {
@@ -248,6 +259,40 @@ int main(int argc, char** argv) {
   ToggleTrashView();
   save(window, "main-trash.png");
   ToggleTrashView();
+
+  // The preview of a subject's PDF, then its files as thumbnails.
+  if (TFilesPanel* files = window.filesPanel()) {
+    if (auto* upper = window.findChild<QSplitter*>(QStringLiteral("SplitterResults"))) upper->setSizes({560, 720});
+    files->setPreviewShown(true);
+    files->SplitterPreview->setSizes({200, 520});
+    settle();
+    // A subject whose folder holds PDFs and a picture.
+    window.EditKeyWord->setText(QStringLiteral("insurance renewal"));
+    RunSearch(true);
+    settle();
+    const int pdf = int(files->entries().indexOf(QRegularExpression(QStringLiteral(".*\\.pdf"))));
+    if (pdf < 0) {
+      std::fprintf(stderr, "no PDF in %s (%s)\n", qPrintable(files->listedFolder()), qPrintable(files->entries().join(u',')));
+      allSaved = false;
+    } else {
+      QEventLoop shown;
+      QObject::connect(files->PanelPreview, &TPreviewPane::shown, &shown, &QEventLoop::quit);
+      QTimer::singleShot(20000, &shown, &QEventLoop::quit);
+      files->JvFileListBox1->setCurrentRow(pdf);
+      shown.exec();
+      settle();
+      save(window, "preview.png");
+      files->setThumbnailsShown(true);
+      for (int i = 0; i < 200 && files->thumbnailJob(); ++i) settle();
+      save(*files, "thumbnails.png");
+      files->setThumbnailsShown(false);
+    }
+    files->setPreviewShown(false);
+    if (auto* upper = window.findChild<QSplitter*>(QStringLiteral("SplitterResults"))) upper->setSizes({840, 300});
+    window.EditKeyWord->clear();
+    RunSearch(true);
+    settle();
+  }
 
   // The subject editor on the richest subject.
   window.EditKeyWord->clear();
