@@ -4,8 +4,13 @@
 #include <QList>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -247,9 +252,169 @@ bool copyRange(int in, int out, qint64 offset, qint64 length, int& error) {
   return true;
 }
 
+// A file's bytes read once, written to the copy and given to a feed. A large
+// file's feed runs on a thread of its own, a buffer behind the copy, so that
+// the checksum of one buffer is taken while the next is read and written; a
+// small file's is taken in turn, a thread costing more than it saves.
+class FeedingCopy {
+ public:
+  FeedingCopy(ByteFeed& feed, qint64 size) : feed_(feed), threaded_(size >= kThreadedFrom) {
+    if (!threaded_) return;
+    for (int i = 0; i < kBuffers; ++i) {
+      buffers_.emplace_back(new char[kBufferSize]);
+      free_.push_back(i);
+    }
+    helper_ = std::thread([this] { Feed(); });
+  }
+  ~FeedingCopy() { finish(); }
+
+  // Copies exactly length bytes at offset to the same offset of out; a
+  // source that ends before fails.
+  bool copy(int in, int out, qint64 offset, qint64 length, int& error) {
+    while (length > 0) {
+      int slot = -1;
+      char* buffer = nullptr;
+      size_t capacity = 0;
+      if (threaded_) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty(); });
+        slot = free_.back();
+        free_.pop_back();
+        buffer = buffers_[size_t(slot)].get();
+        capacity = kBufferSize;
+      } else {
+        buffer = inlineBuffer();
+        capacity = kInlineSize;
+      }
+      const size_t want = size_t(std::min<qint64>(length, qint64(capacity)));
+      size_t got = 0;
+      while (got < want) {
+        const ssize_t n = ::pread(in, buffer + got, want - got, offset + qint64(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          error = n < 0 ? errno : EIO;  // n == 0: shorter than when opened
+          release(slot);
+          return false;
+        }
+        got += size_t(n);
+      }
+      // Handed over before it is written: the feed reads the buffer while
+      // the copy is written from it, and the buffer comes back only when
+      // both are done with it (this thread writes before it asks again).
+      if (threaded_) push({slot, qint64(got)});
+      else feed_.bytes(buffer, got);
+      for (size_t done = 0; done < got;) {
+        const ssize_t w = ::pwrite(out, buffer + done, got - done, offset + qint64(done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          error = errno;
+          return false;
+        }
+        done += size_t(w);
+      }
+      offset += qint64(got);
+      length -= qint64(got);
+    }
+    return true;
+  }
+
+  // A hole: length zero bytes for the feed, nothing read or written.
+  void zeros(qint64 length) {
+    if (length <= 0) return;
+    if (threaded_) return push({-1, length});
+    feedZeros(length);
+  }
+
+  // Returns once the feed has had every byte.
+  void finish() {
+    if (!helper_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    changed_.notify_all();
+    helper_.join();
+  }
+
+ private:
+  static constexpr qint64 kThreadedFrom = qint64(8) << 20;
+  static constexpr int kBuffers = 3;
+  static constexpr size_t kBufferSize = size_t(4) << 20;
+  static constexpr size_t kInlineSize = size_t(1) << 20;
+
+  struct Item {
+    int slot;       // -1: zeros
+    qint64 length;
+  };
+
+  static char* inlineBuffer() {
+    thread_local std::unique_ptr<char[]> buffer(new char[kInlineSize]);
+    return buffer.get();
+  }
+
+  void feedZeros(qint64 length) {
+    static const std::vector<char> zeroes(kInlineSize, '\0');
+    while (length > 0) {
+      const size_t n = size_t(std::min<qint64>(length, qint64(zeroes.size())));
+      feed_.bytes(zeroes.data(), n);
+      length -= qint64(n);
+    }
+  }
+
+  void push(Item item) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(item);
+    }
+    changed_.notify_all();
+  }
+
+  void release(int slot) {
+    if (slot < 0) return;
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(slot);
+    }
+    changed_.notify_all();
+  }
+
+  void Feed() {
+    for (;;) {
+      Item item;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !queue_.empty() || ended_; });
+        if (queue_.empty()) return;
+        item = queue_.front();
+        queue_.pop_front();
+      }
+      if (item.slot < 0) {
+        feedZeros(item.length);
+      } else {
+        feed_.bytes(buffers_[size_t(item.slot)].get(), size_t(item.length));
+        release(item.slot);
+      }
+    }
+  }
+
+  ByteFeed& feed_;
+  const bool threaded_;
+  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> free_;
+  std::deque<Item> queue_;
+  bool ended_ = false;
+  std::thread helper_;
+};
+
 // The data of a file of size bytes; the holes of a sparse file are skipped,
-// as `cp` does, and stay holes in the copy.
-bool copyData(int in, int out, const struct stat& st, int& error) {
+// as `cp` does, and stay holes in the copy. With a feeding copy, every byte
+// goes through it, holes as zeros.
+bool copyData(int in, int out, const struct stat& st, int& error, FeedingCopy* feeding = nullptr) {
+  auto copyPart = [&](qint64 offset, qint64 length) {
+    return feeding ? feeding->copy(in, out, offset, length, error) : copyRange(in, out, offset, length, error);
+  };
   const qint64 size = st.st_size;
   const bool sparse = qint64(st.st_blocks) * 512 < size;
   if (sparse) {
@@ -273,10 +438,12 @@ bool copyData(int in, int out, const struct stat& st, int& error) {
         return false;
       }
       if (hole > size) hole = off_t(size);
-      if (!copyRange(in, out, data, hole - data, error)) return false;
+      if (feeding) feeding->zeros(data - offset);
+      if (!copyPart(data, hole - data)) return false;
       offset = hole;
     }
     if (seekable) {
+      if (feeding) feeding->zeros(size - offset);
       // Holes at the end: the copy gets the source's length.
       if (::ftruncate(out, off_t(size)) != 0) {
         error = errno;
@@ -285,7 +452,7 @@ bool copyData(int in, int out, const struct stat& st, int& error) {
       return true;
     }
   }
-  return copyRange(in, out, 0, size, error);
+  return copyPart(0, size);
 }
 
 bool copyLink(const QByteArray& source, const QByteArray& target, int& error, EntryIdentity* copied) {
@@ -330,7 +497,7 @@ bool readIdentity(const QByteArray& path, EntryIdentity& identity) {
 }
 
 bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode, FollowLink follow,
-               EntryIdentity* copied) {
+               EntryIdentity* copied, ByteFeed* feed) {
   int error = 0;
   auto failed = [&](int e) {
     if (errorCode) *errorCode = e;
@@ -368,7 +535,16 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
     ::close(in);
     return failed(error);
   }
-  bool ok = copyData(in, out, st, error);
+  bool ok;
+  if (feed != nullptr) {
+    feed->begin();
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    FeedingCopy feeding(*feed, st.st_size);
+    ok = copyData(in, out, st, error, &feeding);
+    feeding.finish();
+  } else {
+    ok = copyData(in, out, st, error);
+  }
   if (ok) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);

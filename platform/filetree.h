@@ -100,9 +100,24 @@ struct CountControl {
 // file stays. errorCode, when given, receives the system's error number;
 // copied, the identity of the source entry as it was copied (a link itself
 // when copied as a link or followed).
+//
+// A feed, when given, receives every byte of a regular file in order as it
+// is copied (the holes of a sparse file as zeros), so that the file is read
+// once for its copy and its checksum: begin() on the copying thread before
+// the first byte (an empty file included), then bytes() possibly on another
+// thread, all of them given before copyEntry returns. A link copied as a
+// link gives nothing, not even begin(). With a feed the bytes pass through
+// the program's own buffers rather than being copied by the kernel.
+class ByteFeed {
+ public:
+  virtual ~ByteFeed() = default;
+  virtual void begin() = 0;
+  virtual void bytes(const char* data, size_t size) = 0;
+};
 enum class FollowLink { No, Yes };
 [[nodiscard]] bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode = nullptr,
-                             FollowLink follow = FollowLink::No, EntryIdentity* copied = nullptr);
+                             FollowLink follow = FollowLink::No, EntryIdentity* copied = nullptr,
+                             ByteFeed* feed = nullptr);
 
 // Deletes a folder with everything in it, permanently; a file or a link given
 // as path is removed itself. Links are never followed and the delete never

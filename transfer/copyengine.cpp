@@ -111,6 +111,7 @@ void TQVOCopy::Run() {
   CopiedFolders.clear();
   ListedFolders.clear();
   NotedPaths.clear();
+  Digests_.assign(size_t(SourceFolders.size()), {});
   InitWindow();
   for (qsizetype i = 0; i < SourceFolders.size(); ++i)
     if (!CopyFolderPair(i)) return Abort();
@@ -225,9 +226,19 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       const bool follow = file.link == qvo::LinkTaken::Followed;
       qvo::EntryIdentity copied;
       if (!qvo::copyEntry(CurrentSource, CurrentTarget, nullptr, follow ? qvo::FollowLink::Yes : qvo::FollowLink::No,
-                          &copied)) {
+                          &copied, HashFiles ? &hasher_ : nullptr)) {
+        if (hasher_.begun()) (void)hasher_.hexDigest();
         fail();
         break;
+      }
+      if (hasher_.begun()) {
+        const QByteArray digest = hasher_.hexDigest();
+        // A copy without its checksum is no copy of an archive.
+        if (digest.isEmpty()) {
+          fail();
+          break;
+        }
+        Digests_[size_t(i)][file.path.mid(source.size())] = digest;
       }
       if (follow) ReportNote(QStringLiteral(" Link copied as what it points to -> "), file.path);
       else if (file.link == qvo::LinkTaken::Dangling)
@@ -490,14 +501,16 @@ void TQVOCopy::Finish() {
 
 namespace qvo {
 
-int RunCopyEngine(CopyJob job) {
+int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     throw std::logic_error("The copy engine is waited for from a process's worker thread, never from the GUI thread");
   TQVOCopy engine;
   engine.SetTargetBase(job.TargetBase);
+  engine.SetHashFiles(job.HashFiles);
   engine.StartCopy(std::move(job.SourceFolders), std::move(job.TargetFolders), std::move(job.SourceFiles),
                    std::move(job.TargetFiles), job.Title, job.MoveSources);
   engine.wait();
+  if (digests) *digests = engine.Digests();
   return engine.failed() && CopyCompleted(engine.ReturnValue()) ? TQVOCopy::CopyFailed : engine.ReturnValue();
 }
 

@@ -8,13 +8,22 @@
 
 #include "platform/treewalk.h"
 #include "platform/worker.h"
+#include "verification/filehasher.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
+
+namespace qvo {
+// The SHA-256 of every regular file copied from one folder pair (links that
+// leave the tree, copied as what they point to, included), as 64 lowercase
+// hexadecimal digits, by its path relative to the pair's roots.
+using FileDigests = std::map<QByteArray, QByteArray>;
+}  // namespace qvo
 
 class TQVOCopy : public qvo::Worker {
   Q_OBJECT
@@ -38,6 +47,14 @@ class TQVOCopy : public qvo::Worker {
   // targets are made, so nothing lands outside it. Set before StartCopy;
   // without it, only a link at a target root itself is refused.
   void SetTargetBase(const QString& base) { TargetBase = base; }
+
+  // Takes the SHA-256 of every regular file of the folder pairs while it is
+  // copied, from the very bytes written, so that a source is read once for
+  // its copy and its checksum. Set before StartCopy; off by default.
+  void SetHashFiles(bool hash) { HashFiles = hash; }
+  // Once the thread has ended, with hashing on: one map per folder pair, of
+  // the files copied before the run ended.
+  const std::vector<qvo::FileDigests>& Digests() const { return Digests_; }
 
   // Once the thread has ended: 0 success, 1 failed (an error was reported),
   // 2 aborted by the user, 3 complete but for the entries the log names.
@@ -96,6 +113,9 @@ class TQVOCopy : public qvo::Worker {
   bool FolderFailed = false;
   bool MoveSources = false;
   QString TargetBase;
+  bool HashFiles = false;
+  qvo::Sha256Feed hasher_;
+  std::vector<qvo::FileDigests> Digests_;
   int ReturnValue_ = CopySucceeded;
 
   // What a move deletes once everything is copied, as it was copied:
@@ -139,11 +159,15 @@ struct CopyJob {
   bool MoveSources = false;
   // See TQVOCopy::SetTargetBase.
   QString TargetBase;
+  // See TQVOCopy::SetHashFiles.
+  bool HashFiles = false;
 };
 
 // Runs the engine on the job and waits for its end: its result code. Called
 // from a process's worker thread (StartProcess), never from the GUI thread.
-int RunCopyEngine(CopyJob job);
+// digests, when given and the job hashes its files, receives
+// TQVOCopy::Digests().
+int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests = nullptr);
 
 // True when everything the job named was copied: success, or complete but
 // for the special files and looping links the log names (which a copy never

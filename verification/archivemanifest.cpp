@@ -23,39 +23,31 @@ QString shown(const QByteArray& relative) { return QFile::decodeName(relative); 
 
 }  // namespace
 
-bool CheckContentsAndWriteManifest(const QString& sourceFolder, const QString& copyFolder) {
+bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder) {
   AppendLogLine(QStringLiteral("\nCHECKING COPY CONTENTS >: Please wait..."));
-  const QByteArray source = withoutSlash(QFile::encodeName(sourceFolder));
   const QByteArray copy = withoutSlash(QFile::encodeName(copyFolder));
-  const VolumeListing sourceFiles = listVolume(source);
   const VolumeListing copyFiles = listVolume(copy);
 
-  HashOptions fromSource;
-  const ManifestBuild sourceHashes = hashVolume(source, sourceFiles, fromSource);
   HashOptions fromCopy;
   fromCopy.fromDisk = true;
   const ManifestBuild copyHashes = hashVolume(copy, copyFiles, fromCopy);
 
   int differences = 0;
-  for (const QString& e : sourceHashes.errors) {
-    AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(source) + u'/' + e);
-    ++differences;
-  }
   for (const QString& e : copyHashes.errors) {
     AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(copy) + u'/' + e);
     ++differences;
   }
   std::map<QByteArray, QByteArray> inCopy;
   for (const ManifestEntry& e : copyHashes.entries) inCopy[e.path] = e.digest;
-  for (const ManifestEntry& e : sourceHashes.entries) {
-    const auto found = inCopy.find(e.path);
+  for (const auto& [path, digest] : sourceDigests) {
+    const auto found = inCopy.find(path);
     if (found == inCopy.end()) {
-      AppendLogLine(QStringLiteral(" Missing in the copy -> ") + shown(e.path));
+      AppendLogLine(QStringLiteral(" Missing in the copy -> ") + shown(path));
       ++differences;
       continue;
     }
-    if (found->second != e.digest) {
-      AppendLogLine(QStringLiteral(" Contents differ -> ") + shown(e.path));
+    if (found->second != digest) {
+      AppendLogLine(QStringLiteral(" Contents differ -> ") + shown(path));
       ++differences;
     }
     inCopy.erase(found);

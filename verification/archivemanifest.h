@@ -1,21 +1,24 @@
 // What archiving adds to its integrity check: after counts and sizes matched,
-// every file of the source and of the archive copy is read and hashed (the
-// copy from the disk itself, not from memory) and compared, and the copy's
-// manifest is written into the archive copy. Runs on the archiver's thread
-// and writes into the copy window's log.
+// every file of the archive copy is read back from the disk itself (not from
+// memory), hashed and compared with the checksum the copy engine took of its
+// source while copying it, and the copy's manifest is written into the
+// archive copy. Runs on the archiver's thread and writes into the copy
+// window's log.
 #pragma once
 
 #include "platform/treewalk.h"
+#include "transfer/copyengine.h"
 
 #include <QString>
 
 namespace qvo {
 
-// True when every file of the copy holds the bytes of its source and the
-// manifest is written (before the archive fingerprint is made, so that the
-// fingerprint counts it like any file). False, the log saying why, otherwise:
-// archiving then fails as on a failed integrity check.
-[[nodiscard]] bool CheckContentsAndWriteManifest(const QString& sourceFolder, const QString& copyFolder);
+// True when every file of the copy holds the bytes of its source (their
+// checksums taken while copying, by path relative to the volume folder) and
+// the manifest is written (before the archive fingerprint is made, so that
+// the fingerprint counts it like any file). False, the log saying why,
+// otherwise: archiving then fails as on a failed integrity check.
+[[nodiscard]] bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder);
 
 // Counts of an archive copy as its source counts: without the manifest the
 // archiving wrote into it.

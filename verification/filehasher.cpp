@@ -152,6 +152,29 @@ std::vector<HashOutcome> hashFiles(const std::vector<QByteArray>& paths, const H
   return outcomes;
 }
 
+struct Sha256Feed::Context : DigestContext {};
+
+Sha256Feed::Sha256Feed() : context_(std::make_unique<Context>()) {}
+Sha256Feed::~Sha256Feed() = default;
+
+void Sha256Feed::begin() {
+  begun_ = true;
+  failed_ = context_->ctx == nullptr || EVP_DigestInit_ex(context_->ctx, EVP_sha256(), nullptr) != 1;
+}
+
+void Sha256Feed::bytes(const char* data, size_t size) {
+  if (!failed_ && EVP_DigestUpdate(context_->ctx, data, size) != 1) failed_ = true;
+}
+
+QByteArray Sha256Feed::hexDigest() {
+  const bool took = begun_ && !failed_;
+  begun_ = false;
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  if (!took || EVP_DigestFinal_ex(context_->ctx, md, &length) != 1) return {};
+  return hexOf(md, length);
+}
+
 QByteArray sha256Hex(const QByteArray& bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned length = 0;

@@ -198,8 +198,11 @@ void TArchiver::Run() {
     qvo::CopyWindowHeld = true;
     windowShown_ = true;
   });
-  const int copied =
-      qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase});
+  // Each source file is read once: its checksum is taken as it is copied.
+  qvo::CopyJob job({OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase);
+  job.HashFiles = true;
+  std::vector<qvo::FileDigests> digests;
+  const int copied = qvo::RunCopyEngine(std::move(job), &digests);
   observe(Stage::Copied);
   // Special files are never copied (the log names them): the volume is
   // archived all the same.
@@ -234,7 +237,7 @@ void TArchiver::Run() {
   }
   // Equal counts and sizes, then equal bytes, and the copy's manifest.
   HoldWindow();
-  if (!qvo::CheckContentsAndWriteManifest(OldFolder, ArchiveCopy)) {
+  if (digests.size() != 1 || !qvo::CheckContentsAndWriteManifest(digests.front(), ArchiveCopy)) {
     CancelCopy(CheckFailed);
     return Finish();
   }
