@@ -7,6 +7,9 @@
 //
 //   copy-small: 50,000 files of 1 to 8 KiB in 2,000 folders, engine vs cp -a
 //   copy-large: 8 files of 128 MiB, engine vs cp -a
+//               (both copies as archiving makes them, each file's checksum
+//               taken while it is copied; the verifying read-back of the copy
+//               from the disk is a figure of its own)
 //   scan:       the small tree; the integrity check (source and copy) vs
 //               du -sb on both, the archive scan vs du -sb
 //   keywords:   the small tree; its files keywords (the included extensions
@@ -23,6 +26,7 @@
 #include "transfer/copychecker.h"
 #include "transfer/copyengine.h"
 #include "transfer/formcopieprogress.h"
+#include "verification/volumecheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,6 +118,9 @@ qvo::TreeCount countOf(const QString& root) {
   return c;
 }
 
+// The copy as archiving makes it: each file's checksum taken while it is
+// copied, against cp -a; then the verifying read-back of the copy from the
+// disk (flushed and dropped from the page cache first), its own figure.
 int benchCopy(const char* name, const QString& work, bool small, int runs) {
   const QString src = work + "/source";
   const QString ours = work + "/quarvo-copy";
@@ -123,15 +130,18 @@ int benchCopy(const char* name, const QString& work, bool small, int runs) {
   std::printf("%s: %lld folders, %lld files, %lld bytes\n", name, (long long)source.folders, (long long)source.files,
               (long long)source.bytes);
   TFormCopieProgress window;
-  std::vector<double> q, c;
+  std::vector<double> q, c, back;
   for (int run = 0; run < runs; ++run) {
     removeTree(ours);
     removeTree(theirs);
     std::atomic<int> result{-1};
+    std::vector<qvo::FileDigests> digests;
     auto runOurs = [&] {
       ::sync();
       q.push_back(runProcess([&] {
-        result = qvo::RunCopyEngine({{src}, {ours}, {}, {}, QStringLiteral("Quarvo Importer"), false});
+        qvo::CopyJob job({src}, {ours}, {}, {}, QStringLiteral("Quarvo Archiver"), false);
+        job.HashFiles = true;
+        result = qvo::RunCopyEngine(std::move(job), &digests);
       }));
     };
     auto runTheirs = [&] {
@@ -150,12 +160,28 @@ int benchCopy(const char* name, const QString& work, bool small, int runs) {
     const qvo::TreeCount copied = countOf(ours);
     if (result != 0 || copied.files != source.files || copied.bytes != source.bytes || copied.folders != source.folders)
       fail("the engine's copy differs from the source");
-    std::printf("  run %d: quarvo %.1f ms, cp -a %.1f ms\n", run + 1, q.back(), c.back());
+    if (digests.size() != 1 || qint64(digests.front().size()) != source.files) fail("the engine missed checksums");
+    // The read-back as archiving does it, compared with the checksums taken.
+    const auto start = Clock::now();
+    const QByteArray copy = QFile::encodeName(ours);
+    const qvo::VolumeListing listing = qvo::listVolume(copy);
+    qvo::HashOptions fromDisk;
+    fromDisk.fromDisk = true;
+    const qvo::ManifestBuild read = qvo::hashVolume(copy, listing, fromDisk);
+    back.push_back(msSince(start));
+    if (!read.complete() || read.entries.size() != digests.front().size()) fail("the read-back failed");
+    for (const qvo::ManifestEntry& e : read.entries)
+      if (digests.front().at(e.path) != e.digest) fail("the read-back differs from the checksums taken");
+    std::printf("  run %d: quarvo (copy with checksums) %.1f ms, cp -a %.1f ms; read-back %.1f ms\n", run + 1, q.back(),
+                c.back(), back.back());
   }
   removeTree(ours);
   removeTree(theirs);
-  const double mq = median(q), mc = median(c);
-  std::printf("RESULT %s ratio=%.2f quarvo_ms=%.1f cp_ms=%.1f\n", name, mq / mc, mq, mc);
+  const double mq = median(q), mc = median(c), mb = median(back);
+  const double mib = double(source.bytes) / double(1 << 20);
+  std::printf("read-back: %.1f ms, %.1f MiB/s, %.2f times cp -a\n", mb, mib * 1000.0 / mb, mb / mc);
+  std::printf("RESULT %s ratio=%.2f quarvo_ms=%.1f cp_ms=%.1f readback_ms=%.1f readback_ratio=%.2f\n", name, mq / mc, mq,
+              mc, mb, mb / mc);
   return 0;
 }
 
