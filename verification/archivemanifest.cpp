@@ -76,6 +76,50 @@ bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QStri
   return true;
 }
 
+bool CheckReadAgainstManifest(const QString& subjectFolder, const FileDigests& digests) {
+  const QByteArray subject = withoutSlash(QFile::encodeName(subjectFolder));
+  const qsizetype slash = subject.lastIndexOf('/');
+  const QByteArray volume = subject.left(qMax<qsizetype>(slash, 0));
+  const QByteArray prefix = subject.mid(slash + 1) + '/';
+  const QString volumeName = QFile::decodeName(volume.mid(volume.lastIndexOf('/') + 1));
+  const QString shownSubject = QFile::decodeName(subject);
+  QByteArray text;
+  bool missing = false;
+  QString problem;
+  if (!readManifest(volume, &text, &missing, &problem)) {
+    if (missing) {
+      AppendLogLine(QStringLiteral(" No manifest in volume ") + volumeName +
+                    QStringLiteral(" ! The files read could not be checked -> ") + shownSubject);
+      return true;
+    }
+    AppendLogLine(u' ' + problem + QStringLiteral(" ! The files read could not be checked -> ") + shownSubject);
+    return false;
+  }
+  // The subject's lines, by path relative to the subject folder.
+  std::map<QByteArray, QByteArray> listed;
+  for (ManifestEntry& e : parseManifest(text).entries)
+    if (e.path.startsWith(prefix)) listed.emplace(e.path.mid(prefix.size()), std::move(e.digest));
+  int differences = 0;
+  auto report = [&](const char* what, const QByteArray& relative) {
+    AppendLogLine(QLatin1String(what) + QFile::decodeName(subject + '/' + relative));
+    ++differences;
+  };
+  for (const auto& [path, digest] : digests) {
+    const auto found = listed.find(path);
+    if (found == listed.end()) {
+      report(" Not in the manifest -> ", path);
+      continue;
+    }
+    if (found->second != digest) report(" Differs from the manifest -> ", path);
+    listed.erase(found);
+  }
+  for (const auto& [path, digest] : listed) report(" Missing, listed in the manifest -> ", path);
+  if (differences > 0) return false;
+  AppendLogLine(QStringLiteral(" Checked against the manifest -> ") + shownSubject + QStringLiteral(" : ") +
+                formatCount(qint64(digests.size())) + QStringLiteral(" files as archived"));
+  return true;
+}
+
 void discountManifest(const QByteArray& volumeFolder, CopyCount& count) {
   const QByteArray path = withoutSlash(volumeFolder) + '/' + ManifestName;
   struct stat st;

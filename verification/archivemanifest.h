@@ -20,6 +20,17 @@ namespace qvo {
 // otherwise: archiving then fails as on a failed integrity check.
 [[nodiscard]] bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder);
 
+// Files read out of an archived volume (a subject copied back into the
+// current volume, or exported), their checksums taken while they were copied
+// (by path relative to the subject folder), against the volume's manifest: a
+// line in the copy log for each file that differs from it, is listed in it
+// but was not read, or is not listed; a line saying the subject matched; one
+// line when the volume has no manifest to check with. True when nothing
+// differs, a volume without a manifest included (the line says the files
+// could not be checked); false when a file differs or the manifest exists
+// but cannot be read.
+[[nodiscard]] bool CheckReadAgainstManifest(const QString& subjectFolder, const FileDigests& digests);
+
 // Counts of an archive copy as its source counts: without the manifest the
 // archiving wrote into it.
 void discountManifest(const QByteArray& volumeFolder, CopyCount& count);
