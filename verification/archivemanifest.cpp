@@ -2,10 +2,14 @@
 
 #include "platform/localeformat.h"
 #include "transfer/copyprogress.h"
+#include "platform/worker.h"
 #include "verification/manifest.h"
+#include "verification/readprogress.h"
 #include "verification/volumecheck.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
 #include <map>
 #include <sys/stat.h>
 
@@ -28,9 +32,30 @@ bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QStri
   const QByteArray copy = withoutSlash(QFile::encodeName(copyFolder));
   const VolumeListing copyFiles = listVolume(copy);
 
+  // The bars follow the reading, as they follow a copy.
+  std::atomic<qint64> bytesRead{0};
   HashOptions fromCopy;
   fromCopy.fromDisk = true;
-  const ManifestBuild copyHashes = hashVolume(copy, copyFiles, fromCopy);
+  fromCopy.bytesDone = &bytesRead;
+  Worker::synchronize([] {
+    if (CopyProgressView* view = copyProgressView()) view->showPhase(QStringLiteral("Checking copy contents..."), 1000);
+  });
+  QElapsedTimer reading;
+  reading.start();
+  ManifestBuild copyHashes;
+  runShowingProgress([&] { copyHashes = hashVolume(copy, copyFiles, fromCopy); },
+                     [&] {
+                       const qint64 done = bytesRead.load();
+                       const QString read = bytesReadText(done, copyFiles.bytes);
+                       const QString rate = readRateText(done, copyFiles.bytes, reading.elapsed());
+                       Worker::synchronize([&] {
+                         if (CopyProgressView* view = copyProgressView())
+                           view->showStep(permille(done, copyFiles.bytes), read, rate);
+                       });
+                     });
+  Worker::synchronize([] {
+    if (CopyProgressView* view = copyProgressView()) view->finishWindow();
+  });
 
   int differences = 0;
   for (const QString& e : copyHashes.errors) {

@@ -3,7 +3,7 @@
 // memory), hashed and compared with the checksum the copy engine took of its
 // source while copying it, and the copy's manifest is written into the
 // archive copy. Runs on the archiver's thread and writes into the copy
-// window's log.
+// window's log, its bars showing the reading.
 #pragma once
 
 #include "platform/treewalk.h"

@@ -13,7 +13,9 @@
 #include "volumes/archiver.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace qvo;
@@ -72,7 +74,15 @@ class ArchiveManifestTest : public QObject {
 
   void archivingWritesAManifestThatSha256sumChecks() {
     QVERIFY(started_->start());
+    // The bars follow the reading of the copy as they follow the copy.
+    QList<int> checkingBar;
+    connect(copyWindow().ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+      if (copyWindow().LabelInfo->text() == u"Checking copy contents...") checkingBar << value;
+    });
     archive();
+    // Full once everything is read, then emptied as after a copy.
+    QVERIFY(checkingBar.contains(1000));
+    QCOMPARE(copyWindow().ProgressBar1->value(), 0);
     QCOMPARE(volumes(), QStringLiteral("1002,1003,1004"));
     QVERIFY(!QFileInfo::exists(old_));
     QCOMPARE(logFrom(QStringLiteral("CHECKING COPY CONTENTS >: Please wait..."), 4),
