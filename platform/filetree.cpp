@@ -252,70 +252,26 @@ bool copyRange(int in, int out, qint64 offset, qint64 length, int& error) {
   return true;
 }
 
-// A file's bytes read once, written to the copy and given to a feed. A large
-// file's feed runs on a thread of its own, a buffer behind the copy, so that
-// the checksum of one buffer is taken while the next is read and written; a
-// small file's is taken in turn, a thread costing more than it saves.
+// A file's bytes copied and given to a feed. A small file is read into a
+// buffer, given to the feed and written from it: read once. A large file is
+// copied by the kernel a part at a time while a thread of its own gives the
+// feed each part copied, read again from the page cache where the copy has
+// just put it (a few parts behind, so that it is still there): the disk is
+// read once, and the checksum of one part is taken while the next is copied,
+// which costs far less time than passing every byte through the program's
+// own buffers. A file cut or changed while it is copied shows in the copy's
+// own read-back as a copy that differs from its checksum.
 class FeedingCopy {
  public:
-  FeedingCopy(ByteFeed& feed, qint64 size) : feed_(feed), threaded_(size >= kThreadedFrom) {
-    if (!threaded_) return;
-    for (int i = 0; i < kBuffers; ++i) {
-      buffers_.emplace_back(new char[kBufferSize]);
-      free_.push_back(i);
-    }
-    helper_ = std::thread([this] { Feed(); });
+  FeedingCopy(ByteFeed& feed, int in, qint64 size) : feed_(feed), in_(in), threaded_(size >= kThreadedFrom) {
+    if (threaded_) helper_ = std::thread([this] { Feed(); });
   }
-  ~FeedingCopy() { finish(); }
+  ~FeedingCopy() { (void)finish(); }
 
   // Copies exactly length bytes at offset to the same offset of out; a
   // source that ends before fails.
-  bool copy(int in, int out, qint64 offset, qint64 length, int& error) {
-    while (length > 0) {
-      int slot = -1;
-      char* buffer = nullptr;
-      size_t capacity = 0;
-      if (threaded_) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !free_.empty(); });
-        slot = free_.back();
-        free_.pop_back();
-        buffer = buffers_[size_t(slot)].get();
-        capacity = kBufferSize;
-      } else {
-        buffer = inlineBuffer();
-        capacity = kInlineSize;
-      }
-      const size_t want = size_t(std::min<qint64>(length, qint64(capacity)));
-      size_t got = 0;
-      while (got < want) {
-        const ssize_t n = ::pread(in, buffer + got, want - got, offset + qint64(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          error = n < 0 ? errno : EIO;  // n == 0: shorter than when opened
-          release(slot);
-          return false;
-        }
-        got += size_t(n);
-      }
-      // Handed over before it is written: the feed reads the buffer while
-      // the copy is written from it, and the buffer comes back only when
-      // both are done with it (this thread writes before it asks again).
-      if (threaded_) push({slot, qint64(got)});
-      else feed_.bytes(buffer, got);
-      for (size_t done = 0; done < got;) {
-        const ssize_t w = ::pwrite(out, buffer + done, got - done, offset + qint64(done));
-        if (w < 0) {
-          if (errno == EINTR) continue;
-          error = errno;
-          return false;
-        }
-        done += size_t(w);
-      }
-      offset += qint64(got);
-      length -= qint64(got);
-    }
-    return true;
+  bool copy(int out, qint64 offset, qint64 length, int& error) {
+    return threaded_ ? copyThreaded(out, offset, length, error) : copyInline(out, offset, length, error);
   }
 
   // A hole: length zero bytes for the feed, nothing read or written.
@@ -325,31 +281,90 @@ class FeedingCopy {
     feedZeros(length);
   }
 
-  // Returns once the feed has had every byte.
-  void finish() {
-    if (!helper_.joinable()) return;
-    {
-      std::lock_guard lock(mutex_);
-      ended_ = true;
+  // Returns once the feed has had every byte: false when the feed could not
+  // be given them (the source ended before).
+  [[nodiscard]] bool finish() {
+    if (helper_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+      }
+      changed_.notify_all();
+      helper_.join();
     }
-    changed_.notify_all();
-    helper_.join();
+    return !helperFailed_;
   }
 
  private:
   static constexpr qint64 kThreadedFrom = qint64(8) << 20;
-  static constexpr int kBuffers = 3;
-  static constexpr size_t kBufferSize = size_t(4) << 20;
+  static constexpr qint64 kPart = qint64(4) << 20;
+  // How far the copy may run ahead of the feed.
+  static constexpr qint64 kAhead = 4 * kPart;
   static constexpr size_t kInlineSize = size_t(1) << 20;
 
   struct Item {
-    int slot;       // -1: zeros
+    qint64 offset;  // -1: zeros
     qint64 length;
   };
 
   static char* inlineBuffer() {
     thread_local std::unique_ptr<char[]> buffer(new char[kInlineSize]);
     return buffer.get();
+  }
+
+  // Exactly length bytes from offset into buffer; false when the file ends before.
+  bool readFully(char* buffer, qint64 offset, size_t length, int& error) const {
+    size_t got = 0;
+    while (got < length) {
+      const ssize_t n = ::pread(in_, buffer + got, length - got, offset + qint64(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;  // n == 0: shorter than when opened
+        return false;
+      }
+      got += size_t(n);
+    }
+    return true;
+  }
+
+  bool copyInline(int out, qint64 offset, qint64 length, int& error) {
+    char* buffer = inlineBuffer();
+    while (length > 0) {
+      const size_t want = size_t(std::min<qint64>(length, qint64(kInlineSize)));
+      if (!readFully(buffer, offset, want, error)) return false;
+      feed_.bytes(buffer, want);
+      for (size_t done = 0; done < want;) {
+        const ssize_t w = ::pwrite(out, buffer + done, want - done, offset + qint64(done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          error = errno;
+          return false;
+        }
+        done += size_t(w);
+      }
+      offset += qint64(want);
+      length -= qint64(want);
+    }
+    return true;
+  }
+
+  bool copyThreaded(int out, qint64 offset, qint64 length, int& error) {
+    while (length > 0) {
+      const qint64 part = std::min(length, kPart);
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return pending_ <= kAhead || helperFailed_; });
+        if (helperFailed_) {
+          error = EIO;
+          return false;
+        }
+      }
+      if (!copyRange(in_, out, offset, part, error)) return false;
+      push({offset, part});
+      offset += part;
+      length -= part;
+    }
+    return true;
   }
 
   void feedZeros(qint64 length) {
@@ -365,20 +380,13 @@ class FeedingCopy {
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(item);
-    }
-    changed_.notify_all();
-  }
-
-  void release(int slot) {
-    if (slot < 0) return;
-    {
-      std::lock_guard lock(mutex_);
-      free_.push_back(slot);
+      if (item.offset >= 0) pending_ += item.length;
     }
     changed_.notify_all();
   }
 
   void Feed() {
+    std::unique_ptr<char[]> buffer(new char[size_t(kPart)]);
     for (;;) {
       Item item;
       {
@@ -388,23 +396,31 @@ class FeedingCopy {
         item = queue_.front();
         queue_.pop_front();
       }
-      if (item.slot < 0) {
+      if (item.offset < 0) {
         feedZeros(item.length);
-      } else {
-        feed_.bytes(buffers_[size_t(item.slot)].get(), size_t(item.length));
-        release(item.slot);
+        continue;
       }
+      int error = 0;
+      const bool read = !helperFailed_ && readFully(buffer.get(), item.offset, size_t(item.length), error);
+      if (read) feed_.bytes(buffer.get(), size_t(item.length));
+      {
+        std::lock_guard lock(mutex_);
+        if (!read) helperFailed_ = true;
+        pending_ -= item.length;
+      }
+      changed_.notify_all();
     }
   }
 
   ByteFeed& feed_;
+  const int in_;
   const bool threaded_;
-  std::vector<std::unique_ptr<char[]>> buffers_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<int> free_;
   std::deque<Item> queue_;
+  qint64 pending_ = 0;  // bytes copied and not yet fed
   bool ended_ = false;
+  bool helperFailed_ = false;
   std::thread helper_;
 };
 
@@ -413,7 +429,7 @@ class FeedingCopy {
 // goes through it, holes as zeros.
 bool copyData(int in, int out, const struct stat& st, int& error, FeedingCopy* feeding = nullptr) {
   auto copyPart = [&](qint64 offset, qint64 length) {
-    return feeding ? feeding->copy(in, out, offset, length, error) : copyRange(in, out, offset, length, error);
+    return feeding ? feeding->copy(out, offset, length, error) : copyRange(in, out, offset, length, error);
   };
   const qint64 size = st.st_size;
   const bool sparse = qint64(st.st_blocks) * 512 < size;
@@ -539,9 +555,12 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
   if (feed != nullptr) {
     feed->begin();
     ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    FeedingCopy feeding(*feed, st.st_size);
+    FeedingCopy feeding(*feed, in, st.st_size);
     ok = copyData(in, out, st, error, &feeding);
-    feeding.finish();
+    if (!feeding.finish() && ok) {
+      ok = false;
+      error = EIO;
+    }
   } else {
     ok = copyData(in, out, st, error);
   }

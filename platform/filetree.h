@@ -106,8 +106,10 @@ struct CountControl {
 // once for its copy and its checksum: begin() on the copying thread before
 // the first byte (an empty file included), then bytes() possibly on another
 // thread, all of them given before copyEntry returns. A link copied as a
-// link gives nothing, not even begin(). With a feed the bytes pass through
-// the program's own buffers rather than being copied by the kernel.
+// link gives nothing, not even begin(). With a feed, a small file passes
+// through the program's own buffer; a large one is copied by the kernel and
+// its bytes given from the page cache right behind the copy, so that the
+// disk is read once either way.
 class ByteFeed {
  public:
   virtual ~ByteFeed() = default;
