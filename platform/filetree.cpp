@@ -182,11 +182,13 @@ bool makeFolderBelow(const QByteArray& base, const QByteArray& path) {
   return true;
 }
 
-bool makeFolder(const QByteArray& path) {
-  if (::mkdir(path.constData(), 0755) == 0) return true;
+bool makeFolder(const QByteArray& path) { return makeFolderAt(AT_FDCWD, path); }
+
+bool makeFolderAt(int dir, const QByteArray& path) {
+  if (::mkdirat(dir, path.constData(), 0755) == 0) return true;
   if (errno != EEXIST) return false;
   struct stat st;
-  return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::fstatat(dir, path.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -471,7 +473,7 @@ bool copyData(int in, int out, const struct stat& st, int& error, FeedingCopy* f
   return copyPart(0, size);
 }
 
-bool copyLink(const QByteArray& source, const QByteArray& target, int& error, EntryIdentity* copied) {
+bool copyLink(const QByteArray& source, int targetDir, const QByteArray& target, int& error, EntryIdentity* copied) {
   struct stat st;
   if (::lstat(source.constData(), &st) != 0) {
     error = errno;
@@ -488,12 +490,12 @@ bool copyLink(const QByteArray& source, const QByteArray& target, int& error, En
     return false;
   }
   to.truncate(n);
-  if (::symlink(to.constData(), target.constData()) != 0) {
+  if (::symlinkat(to.constData(), targetDir, target.constData()) != 0) {
     error = errno;
     return false;
   }
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
+  ::utimensat(targetDir, target.constData(), times, AT_SYMLINK_NOFOLLOW);
   if (copied) *copied = identityOf(st);
   return true;
 }
@@ -514,6 +516,11 @@ bool readIdentity(const QByteArray& path, EntryIdentity& identity) {
 
 bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode, FollowLink follow,
                EntryIdentity* copied, ByteFeed* feed) {
+  return copyEntryAt(source, AT_FDCWD, target, errorCode, follow, copied, feed);
+}
+
+bool copyEntryAt(const QByteArray& source, int targetDir, const QByteArray& target, int* errorCode, FollowLink follow,
+                 EntryIdentity* copied, ByteFeed* feed) {
   int error = 0;
   auto failed = [&](int e) {
     if (errorCode) *errorCode = e;
@@ -531,7 +538,7 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
   const int in = openRetrying(source.constData(),
                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow == FollowLink::No ? O_NOFOLLOW : 0));
   if (in < 0) {
-    if (errno == ELOOP && follow == FollowLink::No) return copyLink(source, target, error, copied) || failed(error);
+    if (errno == ELOOP && follow == FollowLink::No) return copyLink(source, targetDir, target, error, copied) || failed(error);
     return failed(errno);
   }
   struct stat st;
@@ -545,7 +552,10 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
     ::close(in);
     return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
-  const int out = openRetrying(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int out;
+  do {
+    out = ::openat(targetDir, target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (out < 0 && errno == EINTR);
   if (out < 0) {
     error = errno;
     ::close(in);
@@ -577,7 +587,7 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
   if (!ok) {
     // The partial copy was made by us a moment ago: it goes, so that no
     // half file is ever taken for the copy.
-    ::unlink(target.constData());
+    ::unlinkat(targetDir, target.constData(), 0);
     return failed(error);
   }
   if (copied) *copied = follow == FollowLink::Yes ? link : identityOf(st);

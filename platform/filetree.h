@@ -89,6 +89,9 @@ struct CountControl {
 // folder already (a link of that name is refused, so nothing is written
 // through it).
 [[nodiscard]] bool makeFolder(const QByteArray& path);
+// As makeFolder, the path relative to a folder held open (dir), so that the
+// folder is made in that very folder whatever has taken its path since.
+[[nodiscard]] bool makeFolderAt(int dir, const QByteArray& path);
 
 // Copies one entry, failing when the target exists (nothing is ever
 // overwritten, a link at the target included). A file's copy is made
@@ -120,6 +123,11 @@ enum class FollowLink { No, Yes };
 [[nodiscard]] bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode = nullptr,
                              FollowLink follow = FollowLink::No, EntryIdentity* copied = nullptr,
                              ByteFeed* feed = nullptr);
+// As copyEntry, the target relative to a folder held open (targetDir): the
+// copy lands in that very folder, never in one that took its path since.
+[[nodiscard]] bool copyEntryAt(const QByteArray& source, int targetDir, const QByteArray& target,
+                               int* errorCode = nullptr, FollowLink follow = FollowLink::No,
+                               EntryIdentity* copied = nullptr, ByteFeed* feed = nullptr);
 
 // Deletes a folder with everything in it, permanently; a file or a link given
 // as path is removed itself. Links are never followed and the delete never

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,7 +176,14 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
   // A root that is not there would copy nothing and look like a success.
   if (sourceRoot.size() <= 1 || targetRoot.size() <= 1 || !qvo::isFolder(source)) return fail();
   if (RootRefused(sourceRoot, targetRoot)) return fail();
-  if (!MakeTargetRoot(target)) return fail();
+  // A root the caller holds is there already, and every target is made in it.
+  const int rootFd = i == 0 ? TargetRootFd : -1;
+  if (rootFd >= 0) {
+    struct stat st;
+    if (::fstat(rootFd, &st) != 0 || !S_ISDIR(st.st_mode)) return fail();
+  } else if (!MakeTargetRoot(target)) {
+    return fail();
+  }
 
   PhaseText = QStringLiteral("Searching files...");
   StepMax = 1000;
@@ -198,7 +206,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     CurrentTarget = target + folder.path.mid(source.size());
     ShowStep();
     if (Terminated()) return false;
-    if (!qvo::makeFolder(CurrentTarget)) {
+    if (!(rootFd >= 0 ? qvo::makeFolderAt(rootFd, folder.path.mid(source.size())) : qvo::makeFolder(CurrentTarget))) {
       FolderFailed = true;
       fail();
       break;
@@ -225,8 +233,10 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       }
       const bool follow = file.link == qvo::LinkTaken::Followed;
       qvo::EntryIdentity copied;
-      if (!qvo::copyEntry(CurrentSource, CurrentTarget, nullptr, follow ? qvo::FollowLink::Yes : qvo::FollowLink::No,
-                          &copied, HashFiles ? &hasher_ : nullptr)) {
+      const bool relative = rootFd >= 0;
+      if (!qvo::copyEntryAt(CurrentSource, relative ? rootFd : AT_FDCWD,
+                            relative ? file.path.mid(source.size()) : CurrentTarget, nullptr,
+                            follow ? qvo::FollowLink::Yes : qvo::FollowLink::No, &copied, HashFiles ? &hasher_ : nullptr)) {
         if (hasher_.begun()) (void)hasher_.hexDigest();
         fail();
         break;
@@ -507,6 +517,7 @@ int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests) {
   TQVOCopy engine;
   engine.SetTargetBase(job.TargetBase);
   engine.SetHashFiles(job.HashFiles);
+  engine.SetTargetRootFolder(job.TargetRootFd);
   engine.StartCopy(std::move(job.SourceFolders), std::move(job.TargetFolders), std::move(job.SourceFiles),
                    std::move(job.TargetFiles), job.Title, job.MoveSources);
   engine.wait();

@@ -48,6 +48,13 @@ class TQVOCopy : public qvo::Worker {
   // without it, only a link at a target root itself is refused.
   void SetTargetBase(const QString& base) { TargetBase = base; }
 
+  // The target root of the job's one folder pair as a folder the caller
+  // holds open (the caller made it and keeps it open to the end of the run):
+  // every target is made relative to it, never by its path, so that a folder
+  // that has taken that path since (the disk unmounted and its mount point
+  // left empty, the base replaced) receives nothing. Set before StartCopy.
+  void SetTargetRootFolder(int fd) { TargetRootFd = fd; }
+
   // Takes the SHA-256 of every regular file of the folder pairs while it is
   // copied, from the very bytes written, so that a source is read once for
   // its copy and its checksum. Set before StartCopy; off by default.
@@ -114,6 +121,7 @@ class TQVOCopy : public qvo::Worker {
   bool MoveSources = false;
   QString TargetBase;
   bool HashFiles = false;
+  int TargetRootFd = -1;
   qvo::Sha256Feed hasher_;
   std::vector<qvo::FileDigests> Digests_;
   int ReturnValue_ = CopySucceeded;
@@ -161,6 +169,8 @@ struct CopyJob {
   QString TargetBase;
   // See TQVOCopy::SetHashFiles.
   bool HashFiles = false;
+  // See TQVOCopy::SetTargetRootFolder; -1 for none.
+  int TargetRootFd = -1;
 };
 
 // Runs the engine on the job and waits for its end: its result code. Called

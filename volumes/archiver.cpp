@@ -201,7 +201,11 @@ void TArchiver::Run() {
   // Each source file is read once: its checksum is taken as it is copied.
   qvo::CopyJob job({OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase);
   job.HashFiles = true;
+  // Into the very folder made and held above: an archive disk that went away
+  // meanwhile is an error, never a new folder on whatever took its place.
+  job.TargetRootFd = copy_.folderFd();
   std::vector<qvo::FileDigests> digests;
+  observe(Stage::Created);
   const int copied = qvo::RunCopyEngine(std::move(job), &digests);
   observe(Stage::Copied);
   // Special files are never copied (the log names them): the volume is

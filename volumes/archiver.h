@@ -52,7 +52,8 @@ class TArchiver : public qvo::Worker {
 
   // Points of the run where a test may change the world, called on the
   // archiver's thread.
-  enum class Stage { Copied, Checked, BeforeDelete };
+  // Created: the copy's folder made and held, nothing copied yet.
+  enum class Stage { Created, Copied, Checked, BeforeDelete };
   static void setStageObserver(std::function<void(Stage)> observer);
 
   // Once the thread has ended.
