@@ -250,6 +250,40 @@ class ExportImportTest : public QObject {
                                    : "END >: Unsuccessfully terminated ---> At <stamp>"}));
   }
 
+  // Each row of "Export all" has its bases checked: the archive disk
+  // unplugged while the password is asked at one subject stops the walk at
+  // the next, and nothing is exported.
+  void exportAllChecksTheBasesAtEveryRow() {
+    start(QStringLiteral("s3cret"));
+    const qint64 later = started_->addSubject({{"volume", 1003}, {"num_ordre", 2}, {"mots_cles", "Water"}, {"source", "Folder"},
+                                               {"code_conteneur", "B1"}, {"folio", "F3"}});
+    writeFile(started_->common + QStringLiteral("1003/1003-02/Water/w.txt"), "w");
+    searchAll();
+    QList<qint64> order;
+    qvo::Statement& r = started_->results();
+    for (r.First(); !r.Eof(); r.Next()) order << SelectedSubjectId();
+    // The subject with secret data comes before the other one of the current volume.
+    QVERIFY(order.indexOf(current_) >= 0 && order.indexOf(current_) < order.indexOf(later));
+    dialogs().answerMessage(Yes);
+    answerFolder(user_);
+    const QString archive = started_->archive.chopped(1);
+    bool unplugged = false;
+    dialogs().answerForm([&](QObject* form) {
+      auto* w = qobject_cast<TFormPassword*>(form);
+      if (w == nullptr) return 0;
+      w->EditPassword->setText(QStringLiteral("s3cret"));
+      unplugged = QDir().rename(archive, archive + QStringLiteral("-unplugged"));
+      return 1;
+    });
+    dialogs().answerMessage(Ok);
+    ExportAllResults();
+    QVERIFY(waitForTheRun());
+    QVERIFY(unplugged);
+    QCOMPARE(dialogs().messageTexts().last(), QStringLiteral("Archive Base is not found !"));
+    QVERIFY(!ProcessGuard::isSet());
+    QCOMPARE(snapshot(user_), Snapshot());
+  }
+
   void missingSubjectFolderIsAnError() {
     start();
     QVERIFY(QDir(started_->archive + QStringLiteral("1002/1002-04")).removeRecursively());
