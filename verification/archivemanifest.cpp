@@ -36,6 +36,8 @@ bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QStri
   std::atomic<qint64> bytesRead{0};
   HashOptions fromCopy;
   fromCopy.fromDisk = true;
+  // One flush of the archive disk rather than one per file.
+  fromCopy.flushed = flushFileSystem(copy);
   fromCopy.bytesDone = &bytesRead;
   Worker::synchronize([] {
     if (CopyProgressView* view = copyProgressView()) view->showPhase(QStringLiteral("Checking copy contents..."), 1000);

@@ -80,7 +80,7 @@ HashOutcome hashWith(const QByteArray& path, const HashOptions& options, char* b
   if (options.fromDisk) {
     // What a fresh copy holds may still sit in memory: once it is on the
     // disk, the cached pages are dropped and the reading goes to the disk.
-    ::fdatasync(fd);
+    if (!options.flushed) ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -125,6 +125,17 @@ int threadCount(const HashOptions& options, size_t files) {
 }
 
 }  // namespace
+
+bool flushFileSystem(const QByteArray& folder) {
+  int fd;
+  do {
+    fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool flushed = ::syncfs(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
 
 HashOutcome hashFile(const QByteArray& path, const HashOptions& options) {
   std::unique_ptr<char[]> buffer(new char[ReadSize]);

@@ -17,6 +17,10 @@ struct HashOptions {
   // Flush the file and drop it from the page cache before reading it, so that
   // what is read comes from the disk and not from memory (a fresh copy).
   bool fromDisk = false;
+  // With fromDisk: the file system was flushed whole just before
+  // (flushFileSystem), so each file is only dropped from the page cache: a
+  // flush per file of a volume of many small files costs minutes.
+  bool flushed = false;
   // When set (a canonical folder, no trailing '/'), a file whose real path is
   // not inside it is not read: a link placed in the archive never leads the
   // reading elsewhere.
@@ -35,6 +39,10 @@ struct HashOutcome {
   QString error;       // why it was not read (empty when cancelled)
   qint64 bytes = 0;    // bytes read
 };
+
+// Flushes the whole file system a folder lies on to its disk (syncfs). False
+// when it could not be flushed.
+[[nodiscard]] bool flushFileSystem(const QByteArray& folder);
 
 // Hashes one file.
 HashOutcome hashFile(const QByteArray& path, const HashOptions& options);
