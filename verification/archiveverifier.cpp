@@ -23,19 +23,8 @@ qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
 
 void TArchiveVerifier::Execute() {
-  try {
-    Run();
-  } catch (...) {
-    try {
-      AppendLogLine(QStringLiteral(" Error : ") + qvo::exceptionText(std::current_exception()));
-      Finish(QStringLiteral("\nVERIFY RESULT >: Fail ! The verification could not be completed !"), false);
-    } catch (...) {
-      try {
-        Worker::synchronize([] { qvo::CopyWindowMayClose = true; });
-      } catch (...) {
-      }
-    }
-  }
+  qvo::runReading([this] { Run(); },
+                  [this] { Finish(QStringLiteral("\nVERIFY RESULT >: Fail ! The verification could not be completed !"), false); });
 }
 
 void TArchiveVerifier::Run() {
@@ -55,12 +44,7 @@ void TArchiveVerifier::Run() {
         if (v != 0 && v < current) volumes_.insert(volumes_.begin(), v);  // oldest first
       }
     }
-    qvo::CopyWindowMayClose = false;
-    qvo::CopyCancelRequested = false;
-    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
-      view->initWindow(QStringLiteral("Quarvo Verifier"), 1000);
-      view->expandWindow();
-    }
+    qvo::openReadingWindow(QStringLiteral("Quarvo Verifier"), 1000);
   });
   AppendLogLine(QStringLiteral("VERIFY START >: Starting verification at ") + qvo::logTimeStamp());
   if (volumes_.empty()) {
@@ -160,13 +144,5 @@ void TArchiveVerifier::Record(int volume, const qvo::VolumeVerification& v) {
 }
 
 void TArchiveVerifier::Finish(const QString& resultLine, bool success) {
-  const QStringList lines = {resultLine, qvo::EndLine(success)};
-  Worker::synchronize([&] {
-    qvo::CopyWindowMayClose = true;
-    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
-      for (const QString& line : lines) view->appendLine(line);
-      view->finishWindow();
-      view->expandWindow();
-    }
-  });
+  qvo::closeReadingWindow({resultLine, qvo::EndLine(success)});
 }

@@ -1,6 +1,9 @@
 #include "verification/readprogress.h"
 
 #include "platform/localeformat.h"
+#include "platform/uncaught.h"
+#include "platform/worker.h"
+#include "transfer/copyprogress.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -59,6 +62,43 @@ QString readRateText(qint64 done, qint64 total, qint64 elapsedMs) {
 
 QString bytesReadText(qint64 done, qint64 total) {
   return formatCount(done) + QStringLiteral(" of ") + formatCount(total) + QStringLiteral(" bytes read");
+}
+
+void openReadingWindow(const QString& title, int globalMax) {
+  CopyWindowMayClose = false;
+  CopyCancelRequested = false;
+  if (CopyProgressView* view = copyProgressView()) {
+    view->initWindow(title, globalMax);
+    view->expandWindow();
+  }
+}
+
+void closeReadingWindow(const QStringList& lines) {
+  Worker::synchronize([&] {
+    CopyWindowMayClose = true;
+    if (CopyProgressView* view = copyProgressView()) {
+      for (const QString& line : lines) view->appendLine(line);
+      view->finishWindow();
+      view->expandWindow();
+    }
+  });
+}
+
+void runReading(const std::function<void()>& body, const std::function<void()>& finish) {
+  try {
+    body();
+  } catch (...) {
+    try {
+      AppendLogLine(QStringLiteral(" Error : ") + exceptionText(std::current_exception()));
+      finish();
+    } catch (...) {
+      // The window must never stay closed to the user.
+      try {
+        Worker::synchronize([] { CopyWindowMayClose = true; });
+      } catch (...) {
+      }
+    }
+  }
 }
 
 int permille(qint64 part, qint64 whole) { return whole <= 0 ? 0 : int(qMin<qint64>(1000, part * 1000 / whole)); }

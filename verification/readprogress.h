@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <chrono>
 #include <functional>
@@ -31,5 +32,17 @@ QString bytesReadText(qint64 done, qint64 total);
 
 // A bar's position in thousandths.
 int permille(qint64 part, qint64 whole);
+
+// The copy window as the readings of archived files ("Verify archive
+// contents...", "Create manifest") hold it. On the GUI thread: the run
+// begins, its title shown, Cancel reset, the window kept open and expanded.
+void openReadingWindow(const QString& title, int globalMax);
+// From the reading's thread: the result lines, then the window given back to
+// the user ("Close" and "Save..." enabled).
+void closeReadingWindow(const QStringList& lines);
+// A reading's whole run: what body throws unforeseen is an error line of the
+// log, then finish() ends the run as a failure; the window is given back to
+// the user whatever happens.
+void runReading(const std::function<void()>& body, const std::function<void()>& finish);
 
 }  // namespace qvo
