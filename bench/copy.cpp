@@ -16,6 +16,7 @@
 //               read from a catalogue, the tree walked, the text built) vs
 //               find printing the same names
 #include "benchtools.h"
+#include "benchtrees.h"
 
 #include "maintenance/archiveinfos.h"
 #include "maintenance/formarchiveinfos.h"
@@ -45,10 +46,7 @@ using bench::Clock;
 using bench::median;
 using bench::msSince;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "bench: %s\n", what);
-  std::exit(1);
-}
+using bench::fail;
 
 // Runs a tool found on the path with its output thrown away; milliseconds.
 double runTool(const QStringList& command) {
@@ -70,42 +68,19 @@ double runProcess(std::function<void()> body) {
   return msSince(start);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) fail("cannot write the tree");
-}
-
 // 40 folders of 49 sub-folders each (2,000 folders), 25 files of 1 to 8 KiB
 // in each (50,000 files).
 void makeSmallTree(const QString& root) {
   QRandomGenerator rng(8);
-  QByteArray pool(8192, Qt::Uninitialized);
-  for (char& c : pool) c = char(rng.bounded(256));
-  int made = 0;
-  for (int top = 0; top < 40; ++top) {
-    for (int sub = 0; sub < 50; ++sub) {
-      const QString folder = sub == 0 ? QStringLiteral("%1/%2").arg(root).arg(1000 + top)
-                                      : QStringLiteral("%1/%2/%2-%3").arg(root).arg(1000 + top).arg(sub, 2, 10, QLatin1Char('0'));
-      if (!QDir().mkpath(folder)) fail("cannot make the tree");
-      for (int f = 0; f < 25; ++f, ++made)
-        writeFile(QStringLiteral("%1/document %2.pdf").arg(folder).arg(made), pool.left(1024 + rng.bounded(7 * 1024 + 1)));
-    }
-  }
+  bench::makeDocuments(root, rng, [](int top, int sub) {
+    return sub == 0 ? QString::number(1000 + top)
+                    : QStringLiteral("%1/%1-%2").arg(1000 + top).arg(sub, 2, 10, QLatin1Char('0'));
+  });
 }
 
 void makeLargeTree(const QString& root) {
   QRandomGenerator rng(128);
-  QByteArray block(1 << 20, Qt::Uninitialized);
-  for (char& c : block) c = char(rng.bounded(256));
-  if (!QDir().mkpath(root)) fail("cannot make the tree");
-  for (int f = 0; f < 8; ++f) {
-    QFile file(QStringLiteral("%1/scan %2.iso").arg(root).arg(f));
-    if (!file.open(QIODevice::WriteOnly)) fail("cannot write the tree");
-    for (int mb = 0; mb < 128; ++mb) {
-      block[mb] = char(f);
-      if (file.write(block) != block.size()) fail("cannot write the tree");
-    }
-  }
+  bench::makeScans(root, rng, 8);
 }
 
 void removeTree(const QString& path) {
@@ -167,6 +142,7 @@ int benchCopy(const char* name, const QString& work, bool small, int runs) {
     const qvo::VolumeListing listing = qvo::listVolume(copy);
     qvo::HashOptions fromDisk;
     fromDisk.fromDisk = true;
+    fromDisk.flushed = qvo::flushFileSystem(copy);
     const qvo::ManifestBuild read = qvo::hashVolume(copy, listing, fromDisk);
     back.push_back(msSince(start));
     if (!read.complete() || read.entries.size() != digests.front().size()) fail("the read-back failed");
