@@ -504,7 +504,8 @@ bool copyLink(const QByteArray& source, int targetDir, const QByteArray& target,
 
 EntryIdentity identityOf(const struct stat& st) {
   return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 bool readIdentity(const QByteArray& path, EntryIdentity& identity) {

@@ -26,6 +26,10 @@ struct EntryIdentity {
   quint64 inode = 0;
   qint64 size = 0;
   qint64 modifiedNs = 0;
+  // Set by the system on every change of the file or its attributes, and by
+  // nothing else: a rewrite that puts back the size and the modification
+  // time still shows here.
+  qint64 changedNs = 0;
   bool operator==(const EntryIdentity&) const = default;
 };
 EntryIdentity identityOf(const struct stat& st);

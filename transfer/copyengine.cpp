@@ -113,6 +113,7 @@ void TQVOCopy::Run() {
   ListedFolders.clear();
   NotedPaths.clear();
   Digests_.assign(size_t(SourceFolders.size()), {});
+  Identities_.assign(size_t(SourceFolders.size()), {});
   InitWindow();
   for (qsizetype i = 0; i < SourceFolders.size(); ++i)
     if (!CopyFolderPair(i)) return Abort();
@@ -249,6 +250,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
           break;
         }
         Digests_[size_t(i)][file.path.mid(source.size())] = digest;
+        Identities_[size_t(i)][file.path.mid(source.size())] = copied;
       }
       if (follow) ReportNote(QStringLiteral(" Link copied as what it points to -> "), file.path);
       else if (file.link == qvo::LinkTaken::Dangling)
@@ -511,7 +513,7 @@ void TQVOCopy::Finish() {
 
 namespace qvo {
 
-int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests) {
+int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests, std::vector<FileIdentities>* identities) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     throw std::logic_error("The copy engine is waited for from a process's worker thread, never from the GUI thread");
   TQVOCopy engine;
@@ -522,6 +524,7 @@ int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests) {
                    std::move(job.TargetFiles), job.Title, job.MoveSources);
   engine.wait();
   if (digests) *digests = engine.Digests();
+  if (identities) *identities = engine.Identities();
   return engine.failed() && CopyCompleted(engine.ReturnValue()) ? TQVOCopy::CopyFailed : engine.ReturnValue();
 }
 

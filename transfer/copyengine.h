@@ -23,6 +23,8 @@ namespace qvo {
 // leave the tree, copied as what they point to, included), as 64 lowercase
 // hexadecimal digits, by its path relative to the pair's roots.
 using FileDigests = std::map<QByteArray, QByteArray>;
+// Each of those files as it was when it was copied, by the same paths.
+using FileIdentities = std::map<QByteArray, EntryIdentity>;
 }  // namespace qvo
 
 class TQVOCopy : public qvo::Worker {
@@ -62,6 +64,7 @@ class TQVOCopy : public qvo::Worker {
   // Once the thread has ended, with hashing on: one map per folder pair, of
   // the files copied before the run ended.
   const std::vector<qvo::FileDigests>& Digests() const { return Digests_; }
+  const std::vector<qvo::FileIdentities>& Identities() const { return Identities_; }
 
   // Once the thread has ended: 0 success, 1 failed (an error was reported),
   // 2 aborted by the user, 3 complete but for the entries the log names.
@@ -124,6 +127,7 @@ class TQVOCopy : public qvo::Worker {
   int TargetRootFd = -1;
   qvo::Sha256Feed hasher_;
   std::vector<qvo::FileDigests> Digests_;
+  std::vector<qvo::FileIdentities> Identities_;
   int ReturnValue_ = CopySucceeded;
 
   // What a move deletes once everything is copied, as it was copied:
@@ -176,8 +180,9 @@ struct CopyJob {
 // Runs the engine on the job and waits for its end: its result code. Called
 // from a process's worker thread (StartProcess), never from the GUI thread.
 // digests, when given and the job hashes its files, receives
-// TQVOCopy::Digests().
-int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests = nullptr);
+// TQVOCopy::Digests(), and identities TQVOCopy::Identities().
+int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests = nullptr,
+                  std::vector<FileIdentities>* identities = nullptr);
 
 // True when everything the job named was copied: success, or complete but
 // for the special files and looping links the log names (which a copy never

@@ -205,8 +205,10 @@ void TArchiver::Run() {
   // meanwhile is an error, never a new folder on whatever took its place.
   job.TargetRootFd = copy_.folderFd();
   std::vector<qvo::FileDigests> digests;
+  std::vector<qvo::FileIdentities> identities;
   observe(Stage::Created);
-  const int copied = qvo::RunCopyEngine(std::move(job), &digests);
+  const int copied = qvo::RunCopyEngine(std::move(job), &digests, &identities);
+  if (identities.size() == 1) copiedIdentities_ = std::move(identities.front());
   observe(Stage::Copied);
   // Special files are never copied (the log names them): the volume is
   // archived all the same.
@@ -373,6 +375,14 @@ QString TArchiver::DeleteRefusal() {
                     source.files == copiedFiles_ && source.bytes == copiedBytes_ && copy.folders == source.folders &&
                     copy.files == source.files && copy.bytes == source.bytes;
   if (!same) return QStringLiteral("it changed since it was copied");
+  // The checksums of the copy were taken while copying: a file written again
+  // since, even to the same size, was not archived as it is now.
+  const QByteArray old = QFile::encodeName(OldFolder);
+  for (const auto& [relative, copied] : copiedIdentities_) {
+    qvo::EntryIdentity now;
+    if (!qvo::readIdentity(old + '/' + relative, now) || !(now == copied))
+      return QStringLiteral("it changed since it was copied");
+  }
   return {};
 }
 

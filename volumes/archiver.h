@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/worker.h"
+#include "transfer/copyengine.h"
 #include "volumes/partialcopy.h"
 
 #include <QString>
@@ -100,6 +101,8 @@ class TArchiver : public qvo::Worker {
   qint64 copiedFolders_ = 0;
   qint64 copiedFiles_ = 0;
   qint64 copiedBytes_ = 0;
+  // Every file copied, as it was when copied.
+  qvo::FileIdentities copiedIdentities_;
   bool windowShown_ = false;
   bool volumeCreated_ = false;
   int Result_ = Archived;

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace qvo;
 using namespace qvo::test;
 
@@ -561,6 +564,14 @@ class ArchiverTest : public QObject {
     QTest::newRow("old folder changed")
         << "write" << " Old current volume not deleted : it changed since it was copied ! Please, check it and "
                       "delete it manually.";
+    // Rewritten to the same size, then with its time put back as well: the
+    // checksums taken while copying no longer hold for it.
+    QTest::newRow("file rewritten, same size")
+        << "rewrite" << " Old current volume not deleted : it changed since it was copied ! Please, check it and "
+                        "delete it manually.";
+    QTest::newRow("file rewritten, same size and time")
+        << "rewrite, time kept" << " Old current volume not deleted : it changed since it was copied ! Please, check "
+                                   "it and delete it manually.";
     QTest::newRow("newer volume")
         << "volume" << " Old current volume not deleted : the new volume is not the current volume ! Please, check "
                        "it and delete it manually.";
@@ -579,6 +590,21 @@ class ArchiverTest : public QObject {
         makeFolder(archiveFolder);
       } else if (change == u"write") {
         writeFile(old_ + QStringLiteral("/1003-01/Taxes/new.txt"), "written meanwhile");
+      } else if (change.startsWith(u"rewrite")) {
+        const QByteArray file = QFile::encodeName(old_ + QStringLiteral("/1003-01/Taxes/a.pdf"));
+        struct stat before;
+        QCOMPARE(::stat(file.constData(), &before), 0);
+        QFile in(QString::fromUtf8(file));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        in.close();
+        QVERIFY(!bytes.isEmpty());
+        bytes[0] = char(bytes[0] ^ 0x20);
+        writeFile(QString::fromUtf8(file), bytes);
+        if (change.endsWith(u"time kept")) {
+          const timespec times[2] = {before.st_atim, before.st_mtim};
+          QCOMPARE(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+        }
       } else {
         Connection other;
         other.open(ConnectionSettings{started_->catalogue->file(), {}});
