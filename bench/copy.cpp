@@ -7,12 +7,16 @@
 //
 //   copy-small: 50,000 files of 1 to 8 KiB in 2,000 folders, engine vs cp -a
 //   copy-large: 8 files of 128 MiB, engine vs cp -a
+//               (both copies as archiving makes them, each file's checksum
+//               taken while it is copied; the verifying read-back of the copy
+//               from the disk is a figure of its own)
 //   scan:       the small tree; the integrity check (source and copy) vs
 //               du -sb on both, the archive scan vs du -sb
 //   keywords:   the small tree; its files keywords (the included extensions
 //               read from a catalogue, the tree walked, the text built) vs
 //               find printing the same names
 #include "benchtools.h"
+#include "benchtrees.h"
 
 #include "maintenance/archiveinfos.h"
 #include "maintenance/formarchiveinfos.h"
@@ -23,6 +27,7 @@
 #include "transfer/copychecker.h"
 #include "transfer/copyengine.h"
 #include "transfer/formcopieprogress.h"
+#include "verification/volumecheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,10 +46,7 @@ using bench::Clock;
 using bench::median;
 using bench::msSince;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "bench: %s\n", what);
-  std::exit(1);
-}
+using bench::fail;
 
 // Runs a tool found on the path with its output thrown away; milliseconds.
 double runTool(const QStringList& command) {
@@ -66,42 +68,19 @@ double runProcess(std::function<void()> body) {
   return msSince(start);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) fail("cannot write the tree");
-}
-
 // 40 folders of 49 sub-folders each (2,000 folders), 25 files of 1 to 8 KiB
 // in each (50,000 files).
 void makeSmallTree(const QString& root) {
   QRandomGenerator rng(8);
-  QByteArray pool(8192, Qt::Uninitialized);
-  for (char& c : pool) c = char(rng.bounded(256));
-  int made = 0;
-  for (int top = 0; top < 40; ++top) {
-    for (int sub = 0; sub < 50; ++sub) {
-      const QString folder = sub == 0 ? QStringLiteral("%1/%2").arg(root).arg(1000 + top)
-                                      : QStringLiteral("%1/%2/%2-%3").arg(root).arg(1000 + top).arg(sub, 2, 10, QLatin1Char('0'));
-      if (!QDir().mkpath(folder)) fail("cannot make the tree");
-      for (int f = 0; f < 25; ++f, ++made)
-        writeFile(QStringLiteral("%1/document %2.pdf").arg(folder).arg(made), pool.left(1024 + rng.bounded(7 * 1024 + 1)));
-    }
-  }
+  bench::makeDocuments(root, rng, [](int top, int sub) {
+    return sub == 0 ? QString::number(1000 + top)
+                    : QStringLiteral("%1/%1-%2").arg(1000 + top).arg(sub, 2, 10, QLatin1Char('0'));
+  });
 }
 
 void makeLargeTree(const QString& root) {
   QRandomGenerator rng(128);
-  QByteArray block(1 << 20, Qt::Uninitialized);
-  for (char& c : block) c = char(rng.bounded(256));
-  if (!QDir().mkpath(root)) fail("cannot make the tree");
-  for (int f = 0; f < 8; ++f) {
-    QFile file(QStringLiteral("%1/scan %2.iso").arg(root).arg(f));
-    if (!file.open(QIODevice::WriteOnly)) fail("cannot write the tree");
-    for (int mb = 0; mb < 128; ++mb) {
-      block[mb] = char(f);
-      if (file.write(block) != block.size()) fail("cannot write the tree");
-    }
-  }
+  bench::makeScans(root, rng, 8);
 }
 
 void removeTree(const QString& path) {
@@ -114,6 +93,9 @@ qvo::TreeCount countOf(const QString& root) {
   return c;
 }
 
+// The copy as archiving makes it: each file's checksum taken while it is
+// copied, against cp -a; then the verifying read-back of the copy from the
+// disk (flushed and dropped from the page cache first), its own figure.
 int benchCopy(const char* name, const QString& work, bool small, int runs) {
   const QString src = work + "/source";
   const QString ours = work + "/quarvo-copy";
@@ -123,15 +105,18 @@ int benchCopy(const char* name, const QString& work, bool small, int runs) {
   std::printf("%s: %lld folders, %lld files, %lld bytes\n", name, (long long)source.folders, (long long)source.files,
               (long long)source.bytes);
   TFormCopieProgress window;
-  std::vector<double> q, c;
+  std::vector<double> q, c, back;
   for (int run = 0; run < runs; ++run) {
     removeTree(ours);
     removeTree(theirs);
     std::atomic<int> result{-1};
+    std::vector<qvo::FileDigests> digests;
     auto runOurs = [&] {
       ::sync();
       q.push_back(runProcess([&] {
-        result = qvo::RunCopyEngine({{src}, {ours}, {}, {}, QStringLiteral("Quarvo Importer"), false});
+        qvo::CopyJob job({src}, {ours}, {}, {}, QStringLiteral("Quarvo Archiver"), false);
+        job.HashFiles = true;
+        result = qvo::RunCopyEngine(std::move(job), &digests);
       }));
     };
     auto runTheirs = [&] {
@@ -150,12 +135,29 @@ int benchCopy(const char* name, const QString& work, bool small, int runs) {
     const qvo::TreeCount copied = countOf(ours);
     if (result != 0 || copied.files != source.files || copied.bytes != source.bytes || copied.folders != source.folders)
       fail("the engine's copy differs from the source");
-    std::printf("  run %d: quarvo %.1f ms, cp -a %.1f ms\n", run + 1, q.back(), c.back());
+    if (digests.size() != 1 || qint64(digests.front().size()) != source.files) fail("the engine missed checksums");
+    // The read-back as archiving does it, compared with the checksums taken.
+    const auto start = Clock::now();
+    const QByteArray copy = QFile::encodeName(ours);
+    const qvo::VolumeListing listing = qvo::listVolume(copy);
+    qvo::HashOptions fromDisk;
+    fromDisk.fromDisk = true;
+    fromDisk.flushed = qvo::flushFileSystem(copy);
+    const qvo::ManifestBuild read = qvo::hashVolume(copy, listing, fromDisk);
+    back.push_back(msSince(start));
+    if (!read.complete() || read.entries.size() != digests.front().size()) fail("the read-back failed");
+    for (const qvo::ManifestEntry& e : read.entries)
+      if (digests.front().at(e.path) != e.digest) fail("the read-back differs from the checksums taken");
+    std::printf("  run %d: quarvo (copy with checksums) %.1f ms, cp -a %.1f ms; read-back %.1f ms\n", run + 1, q.back(),
+                c.back(), back.back());
   }
   removeTree(ours);
   removeTree(theirs);
-  const double mq = median(q), mc = median(c);
-  std::printf("RESULT %s ratio=%.2f quarvo_ms=%.1f cp_ms=%.1f\n", name, mq / mc, mq, mc);
+  const double mq = median(q), mc = median(c), mb = median(back);
+  const double mib = double(source.bytes) / double(1 << 20);
+  std::printf("read-back: %.1f ms, %.1f MiB/s, %.2f times cp -a\n", mb, mib * 1000.0 / mb, mb / mc);
+  std::printf("RESULT %s ratio=%.2f quarvo_ms=%.1f cp_ms=%.1f readback_ms=%.1f readback_ratio=%.2f\n", name, mq / mc, mq,
+              mc, mb, mb / mc);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 // Dropping a tree from the cache uses POSIX_FADV_DONTNEED on each file, which
 // needs no privileges; pages another process holds may stay.
 #include "benchtools.h"
+#include "benchtrees.h"
 
 #include "verification/volumecheck.h"
 
@@ -31,43 +32,17 @@ using bench::Clock;
 using bench::median;
 using bench::msSince;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "bench: %s\n", what);
-  std::exit(1);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) fail("cannot write the tree");
-}
+using bench::fail;
+using bench::writeFile;
 
 // A volume as archiving leaves it: subject folders of small documents, and
 // one subject of large scans.
 void makeTree(const QString& root) {
   QRandomGenerator rng(20);
-  QByteArray pool(8192, Qt::Uninitialized);
-  for (char& c : pool) c = char(rng.bounded(256));
-  int made = 0;
-  for (int top = 0; top < 40; ++top) {
-    for (int sub = 0; sub < 50; ++sub) {
-      const QString folder = QStringLiteral("%1/1003-%2/Part %3").arg(root).arg(top + 1, 2, 10, QLatin1Char('0')).arg(sub);
-      if (!QDir().mkpath(folder)) fail("cannot make the tree");
-      for (int f = 0; f < 25; ++f, ++made)
-        writeFile(QStringLiteral("%1/document %2.pdf").arg(folder).arg(made), pool.left(1024 + rng.bounded(7 * 1024 + 1)));
-    }
-  }
-  QByteArray block(1 << 20, Qt::Uninitialized);
-  for (char& c : block) c = char(rng.bounded(256));
-  const QString scans = root + QStringLiteral("/1003-41/Scans");
-  if (!QDir().mkpath(scans)) fail("cannot make the tree");
-  for (int f = 0; f < 8; ++f) {
-    QFile file(QStringLiteral("%1/scan %2.iso").arg(scans).arg(f));
-    if (!file.open(QIODevice::WriteOnly)) fail("cannot write the tree");
-    for (int mb = 0; mb < 128; ++mb) {
-      block[mb] = char(f);
-      if (file.write(block) != block.size()) fail("cannot write the tree");
-    }
-  }
+  bench::makeDocuments(root, rng, [](int top, int sub) {
+    return QStringLiteral("1003-%1/Part %2").arg(top + 1, 2, 10, QLatin1Char('0')).arg(sub);
+  });
+  bench::makeScans(root + QStringLiteral("/1003-41/Scans"), rng, 8);
 }
 
 // Every file of the tree on the disk and out of the page cache.

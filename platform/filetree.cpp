@@ -4,8 +4,13 @@
 #include <QList>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -177,11 +182,13 @@ bool makeFolderBelow(const QByteArray& base, const QByteArray& path) {
   return true;
 }
 
-bool makeFolder(const QByteArray& path) {
-  if (::mkdir(path.constData(), 0755) == 0) return true;
+bool makeFolder(const QByteArray& path) { return makeFolderAt(AT_FDCWD, path); }
+
+bool makeFolderAt(int dir, const QByteArray& path) {
+  if (::mkdirat(dir, path.constData(), 0755) == 0) return true;
   if (errno != EEXIST) return false;
   struct stat st;
-  return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::fstatat(dir, path.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -247,9 +254,185 @@ bool copyRange(int in, int out, qint64 offset, qint64 length, int& error) {
   return true;
 }
 
+// A file's bytes copied and given to a feed. A small file is read into a
+// buffer, given to the feed and written from it: read once. A large file is
+// copied by the kernel a part at a time while a thread of its own gives the
+// feed each part copied, read again from the page cache where the copy has
+// just put it (a few parts behind, so that it is still there): the disk is
+// read once, and the checksum of one part is taken while the next is copied,
+// which costs far less time than passing every byte through the program's
+// own buffers. A file cut or changed while it is copied shows in the copy's
+// own read-back as a copy that differs from its checksum.
+class FeedingCopy {
+ public:
+  FeedingCopy(ByteFeed& feed, int in, qint64 size) : feed_(feed), in_(in), threaded_(size >= kThreadedFrom) {
+    if (threaded_) helper_ = std::thread([this] { Feed(); });
+  }
+  ~FeedingCopy() { (void)finish(); }
+
+  // Copies exactly length bytes at offset to the same offset of out; a
+  // source that ends before fails.
+  bool copy(int out, qint64 offset, qint64 length, int& error) {
+    return threaded_ ? copyThreaded(out, offset, length, error) : copyInline(out, offset, length, error);
+  }
+
+  // A hole: length zero bytes for the feed, nothing read or written.
+  void zeros(qint64 length) {
+    if (length <= 0) return;
+    if (threaded_) return push({-1, length});
+    feedZeros(length);
+  }
+
+  // Returns once the feed has had every byte: false when the feed could not
+  // be given them (the source ended before).
+  [[nodiscard]] bool finish() {
+    if (helper_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+      }
+      changed_.notify_all();
+      helper_.join();
+    }
+    return !helperFailed_;
+  }
+
+ private:
+  static constexpr qint64 kThreadedFrom = qint64(8) << 20;
+  static constexpr qint64 kPart = qint64(4) << 20;
+  // How far the copy may run ahead of the feed.
+  static constexpr qint64 kAhead = 4 * kPart;
+  static constexpr size_t kInlineSize = size_t(1) << 20;
+
+  struct Item {
+    qint64 offset;  // -1: zeros
+    qint64 length;
+  };
+
+  static char* inlineBuffer() {
+    thread_local std::unique_ptr<char[]> buffer(new char[kInlineSize]);
+    return buffer.get();
+  }
+
+  // Exactly length bytes from offset into buffer; false when the file ends before.
+  bool readFully(char* buffer, qint64 offset, size_t length, int& error) const {
+    size_t got = 0;
+    while (got < length) {
+      const ssize_t n = ::pread(in_, buffer + got, length - got, offset + qint64(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;  // n == 0: shorter than when opened
+        return false;
+      }
+      got += size_t(n);
+    }
+    return true;
+  }
+
+  bool copyInline(int out, qint64 offset, qint64 length, int& error) {
+    char* buffer = inlineBuffer();
+    while (length > 0) {
+      const size_t want = size_t(std::min<qint64>(length, qint64(kInlineSize)));
+      if (!readFully(buffer, offset, want, error)) return false;
+      feed_.bytes(buffer, want);
+      for (size_t done = 0; done < want;) {
+        const ssize_t w = ::pwrite(out, buffer + done, want - done, offset + qint64(done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          error = errno;
+          return false;
+        }
+        done += size_t(w);
+      }
+      offset += qint64(want);
+      length -= qint64(want);
+    }
+    return true;
+  }
+
+  bool copyThreaded(int out, qint64 offset, qint64 length, int& error) {
+    while (length > 0) {
+      const qint64 part = std::min(length, kPart);
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return pending_ <= kAhead || helperFailed_; });
+        if (helperFailed_) {
+          error = EIO;
+          return false;
+        }
+      }
+      if (!copyRange(in_, out, offset, part, error)) return false;
+      push({offset, part});
+      offset += part;
+      length -= part;
+    }
+    return true;
+  }
+
+  void feedZeros(qint64 length) {
+    static const std::vector<char> zeroes(kInlineSize, '\0');
+    while (length > 0) {
+      const size_t n = size_t(std::min<qint64>(length, qint64(zeroes.size())));
+      feed_.bytes(zeroes.data(), n);
+      length -= qint64(n);
+    }
+  }
+
+  void push(Item item) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(item);
+      if (item.offset >= 0) pending_ += item.length;
+    }
+    changed_.notify_all();
+  }
+
+  void Feed() {
+    std::unique_ptr<char[]> buffer(new char[size_t(kPart)]);
+    for (;;) {
+      Item item;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !queue_.empty() || ended_; });
+        if (queue_.empty()) return;
+        item = queue_.front();
+        queue_.pop_front();
+      }
+      if (item.offset < 0) {
+        feedZeros(item.length);
+        continue;
+      }
+      int error = 0;
+      const bool read = !helperFailed_ && readFully(buffer.get(), item.offset, size_t(item.length), error);
+      if (read) feed_.bytes(buffer.get(), size_t(item.length));
+      {
+        std::lock_guard lock(mutex_);
+        if (!read) helperFailed_ = true;
+        pending_ -= item.length;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  ByteFeed& feed_;
+  const int in_;
+  const bool threaded_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Item> queue_;
+  qint64 pending_ = 0;  // bytes copied and not yet fed
+  bool ended_ = false;
+  bool helperFailed_ = false;
+  std::thread helper_;
+};
+
 // The data of a file of size bytes; the holes of a sparse file are skipped,
-// as `cp` does, and stay holes in the copy.
-bool copyData(int in, int out, const struct stat& st, int& error) {
+// as `cp` does, and stay holes in the copy. With a feeding copy, every byte
+// goes through it, holes as zeros.
+bool copyData(int in, int out, const struct stat& st, int& error, FeedingCopy* feeding = nullptr) {
+  auto copyPart = [&](qint64 offset, qint64 length) {
+    return feeding ? feeding->copy(out, offset, length, error) : copyRange(in, out, offset, length, error);
+  };
   const qint64 size = st.st_size;
   const bool sparse = qint64(st.st_blocks) * 512 < size;
   if (sparse) {
@@ -273,10 +456,12 @@ bool copyData(int in, int out, const struct stat& st, int& error) {
         return false;
       }
       if (hole > size) hole = off_t(size);
-      if (!copyRange(in, out, data, hole - data, error)) return false;
+      if (feeding) feeding->zeros(data - offset);
+      if (!copyPart(data, hole - data)) return false;
       offset = hole;
     }
     if (seekable) {
+      if (feeding) feeding->zeros(size - offset);
       // Holes at the end: the copy gets the source's length.
       if (::ftruncate(out, off_t(size)) != 0) {
         error = errno;
@@ -285,10 +470,10 @@ bool copyData(int in, int out, const struct stat& st, int& error) {
       return true;
     }
   }
-  return copyRange(in, out, 0, size, error);
+  return copyPart(0, size);
 }
 
-bool copyLink(const QByteArray& source, const QByteArray& target, int& error, EntryIdentity* copied) {
+bool copyLink(const QByteArray& source, int targetDir, const QByteArray& target, int& error, EntryIdentity* copied) {
   struct stat st;
   if (::lstat(source.constData(), &st) != 0) {
     error = errno;
@@ -305,12 +490,12 @@ bool copyLink(const QByteArray& source, const QByteArray& target, int& error, En
     return false;
   }
   to.truncate(n);
-  if (::symlink(to.constData(), target.constData()) != 0) {
+  if (::symlinkat(to.constData(), targetDir, target.constData()) != 0) {
     error = errno;
     return false;
   }
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
+  ::utimensat(targetDir, target.constData(), times, AT_SYMLINK_NOFOLLOW);
   if (copied) *copied = identityOf(st);
   return true;
 }
@@ -319,7 +504,8 @@ bool copyLink(const QByteArray& source, const QByteArray& target, int& error, En
 
 EntryIdentity identityOf(const struct stat& st) {
   return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 bool readIdentity(const QByteArray& path, EntryIdentity& identity) {
@@ -330,7 +516,12 @@ bool readIdentity(const QByteArray& path, EntryIdentity& identity) {
 }
 
 bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode, FollowLink follow,
-               EntryIdentity* copied) {
+               EntryIdentity* copied, ByteFeed* feed) {
+  return copyEntryAt(source, AT_FDCWD, target, errorCode, follow, copied, feed);
+}
+
+bool copyEntryAt(const QByteArray& source, int targetDir, const QByteArray& target, int* errorCode, FollowLink follow,
+                 EntryIdentity* copied, ByteFeed* feed) {
   int error = 0;
   auto failed = [&](int e) {
     if (errorCode) *errorCode = e;
@@ -348,7 +539,7 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
   const int in = openRetrying(source.constData(),
                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow == FollowLink::No ? O_NOFOLLOW : 0));
   if (in < 0) {
-    if (errno == ELOOP && follow == FollowLink::No) return copyLink(source, target, error, copied) || failed(error);
+    if (errno == ELOOP && follow == FollowLink::No) return copyLink(source, targetDir, target, error, copied) || failed(error);
     return failed(errno);
   }
   struct stat st;
@@ -362,13 +553,28 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
     ::close(in);
     return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
-  const int out = openRetrying(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int out;
+  do {
+    out = ::openat(targetDir, target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (out < 0 && errno == EINTR);
   if (out < 0) {
     error = errno;
     ::close(in);
     return failed(error);
   }
-  bool ok = copyData(in, out, st, error);
+  bool ok;
+  if (feed != nullptr) {
+    feed->begin();
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    FeedingCopy feeding(*feed, in, st.st_size);
+    ok = copyData(in, out, st, error, &feeding);
+    if (!feeding.finish() && ok) {
+      ok = false;
+      error = EIO;
+    }
+  } else {
+    ok = copyData(in, out, st, error);
+  }
   if (ok) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
@@ -382,7 +588,7 @@ bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCod
   if (!ok) {
     // The partial copy was made by us a moment ago: it goes, so that no
     // half file is ever taken for the copy.
-    ::unlink(target.constData());
+    ::unlinkat(targetDir, target.constData(), 0);
     return failed(error);
   }
   if (copied) *copied = follow == FollowLink::Yes ? link : identityOf(st);

@@ -26,6 +26,10 @@ struct EntryIdentity {
   quint64 inode = 0;
   qint64 size = 0;
   qint64 modifiedNs = 0;
+  // Set by the system on every change of the file or its attributes, and by
+  // nothing else: a rewrite that puts back the size and the modification
+  // time still shows here.
+  qint64 changedNs = 0;
   bool operator==(const EntryIdentity&) const = default;
 };
 EntryIdentity identityOf(const struct stat& st);
@@ -89,6 +93,9 @@ struct CountControl {
 // folder already (a link of that name is refused, so nothing is written
 // through it).
 [[nodiscard]] bool makeFolder(const QByteArray& path);
+// As makeFolder, the path relative to a folder held open (dir), so that the
+// folder is made in that very folder whatever has taken its path since.
+[[nodiscard]] bool makeFolderAt(int dir, const QByteArray& path);
 
 // Copies one entry, failing when the target exists (nothing is ever
 // overwritten, a link at the target included). A file's copy is made
@@ -100,9 +107,31 @@ struct CountControl {
 // file stays. errorCode, when given, receives the system's error number;
 // copied, the identity of the source entry as it was copied (a link itself
 // when copied as a link or followed).
+//
+// A feed, when given, receives every byte of a regular file in order as it
+// is copied (the holes of a sparse file as zeros), so that the file is read
+// once for its copy and its checksum: begin() on the copying thread before
+// the first byte (an empty file included), then bytes() possibly on another
+// thread, all of them given before copyEntry returns. A link copied as a
+// link gives nothing, not even begin(). With a feed, a small file passes
+// through the program's own buffer; a large one is copied by the kernel and
+// its bytes given from the page cache right behind the copy, so that the
+// disk is read once either way.
+class ByteFeed {
+ public:
+  virtual ~ByteFeed() = default;
+  virtual void begin() = 0;
+  virtual void bytes(const char* data, size_t size) = 0;
+};
 enum class FollowLink { No, Yes };
 [[nodiscard]] bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode = nullptr,
-                             FollowLink follow = FollowLink::No, EntryIdentity* copied = nullptr);
+                             FollowLink follow = FollowLink::No, EntryIdentity* copied = nullptr,
+                             ByteFeed* feed = nullptr);
+// As copyEntry, the target relative to a folder held open (targetDir): the
+// copy lands in that very folder, never in one that took its path since.
+[[nodiscard]] bool copyEntryAt(const QByteArray& source, int targetDir, const QByteArray& target,
+                               int* errorCode = nullptr, FollowLink follow = FollowLink::No,
+                               EntryIdentity* copied = nullptr, ByteFeed* feed = nullptr);
 
 // Deletes a folder with everything in it, permanently; a file or a link given
 // as path is removed itself. Links are never followed and the delete never

@@ -163,14 +163,10 @@ void ExportAllResults() {
   qvo::Statement& r = results();
   // The panes follow the current row once, at the end, not at each row.
   qvo::ControlsHeld walking(r);
-  // Both bases found present for one subject of the current volume hold for
-  // the others of the walk: the mount table is not read again at each row.
-  bool basesPresent = false;
   for (r.First(); !r.Eof(); r.Next()) {
-    if (!basesPresent || r.FieldByName(QStringLiteral("volume")).isNull()) {
-      if (!CheckSubjectBases()) return;
-      basesPresent = IsInCurrentVolume();
-    }
+    // Each row: a base found present at one row may be gone at the next
+    // (a disk unplugged while the password is asked, for one).
+    if (!CheckSubjectBases()) return;
     std::optional<qvo::ExportItem> item = exportItem(secrets);
     if (!item) return;
     items.push_back(std::move(*item));

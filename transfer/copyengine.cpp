@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,8 @@ void TQVOCopy::Run() {
   CopiedFolders.clear();
   ListedFolders.clear();
   NotedPaths.clear();
+  Digests_.assign(size_t(SourceFolders.size()), {});
+  Identities_.assign(size_t(SourceFolders.size()), {});
   InitWindow();
   for (qsizetype i = 0; i < SourceFolders.size(); ++i)
     if (!CopyFolderPair(i)) return Abort();
@@ -174,7 +177,14 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
   // A root that is not there would copy nothing and look like a success.
   if (sourceRoot.size() <= 1 || targetRoot.size() <= 1 || !qvo::isFolder(source)) return fail();
   if (RootRefused(sourceRoot, targetRoot)) return fail();
-  if (!MakeTargetRoot(target)) return fail();
+  // A root the caller holds is there already, and every target is made in it.
+  const int rootFd = i == 0 ? TargetRootFd : -1;
+  if (rootFd >= 0) {
+    struct stat st;
+    if (::fstat(rootFd, &st) != 0 || !S_ISDIR(st.st_mode)) return fail();
+  } else if (!MakeTargetRoot(target)) {
+    return fail();
+  }
 
   PhaseText = QStringLiteral("Searching files...");
   StepMax = 1000;
@@ -197,7 +207,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     CurrentTarget = target + folder.path.mid(source.size());
     ShowStep();
     if (Terminated()) return false;
-    if (!qvo::makeFolder(CurrentTarget)) {
+    if (!(rootFd >= 0 ? qvo::makeFolderAt(rootFd, folder.path.mid(source.size())) : qvo::makeFolder(CurrentTarget))) {
       FolderFailed = true;
       fail();
       break;
@@ -224,10 +234,23 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       }
       const bool follow = file.link == qvo::LinkTaken::Followed;
       qvo::EntryIdentity copied;
-      if (!qvo::copyEntry(CurrentSource, CurrentTarget, nullptr, follow ? qvo::FollowLink::Yes : qvo::FollowLink::No,
-                          &copied)) {
+      const bool relative = rootFd >= 0;
+      if (!qvo::copyEntryAt(CurrentSource, relative ? rootFd : AT_FDCWD,
+                            relative ? file.path.mid(source.size()) : CurrentTarget, nullptr,
+                            follow ? qvo::FollowLink::Yes : qvo::FollowLink::No, &copied, HashFiles ? &hasher_ : nullptr)) {
+        if (hasher_.begun()) (void)hasher_.hexDigest();
         fail();
         break;
+      }
+      if (hasher_.begun()) {
+        const QByteArray digest = hasher_.hexDigest();
+        // A copy without its checksum is no copy of an archive.
+        if (digest.isEmpty()) {
+          fail();
+          break;
+        }
+        Digests_[size_t(i)][file.path.mid(source.size())] = digest;
+        Identities_[size_t(i)][file.path.mid(source.size())] = copied;
       }
       if (follow) ReportNote(QStringLiteral(" Link copied as what it points to -> "), file.path);
       else if (file.link == qvo::LinkTaken::Dangling)
@@ -490,14 +513,18 @@ void TQVOCopy::Finish() {
 
 namespace qvo {
 
-int RunCopyEngine(CopyJob job) {
+int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests, std::vector<FileIdentities>* identities) {
   if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     throw std::logic_error("The copy engine is waited for from a process's worker thread, never from the GUI thread");
   TQVOCopy engine;
   engine.SetTargetBase(job.TargetBase);
+  engine.SetHashFiles(job.HashFiles);
+  engine.SetTargetRootFolder(job.TargetRootFd);
   engine.StartCopy(std::move(job.SourceFolders), std::move(job.TargetFolders), std::move(job.SourceFiles),
                    std::move(job.TargetFiles), job.Title, job.MoveSources);
   engine.wait();
+  if (digests) *digests = engine.Digests();
+  if (identities) *identities = engine.Identities();
   return engine.failed() && CopyCompleted(engine.ReturnValue()) ? TQVOCopy::CopyFailed : engine.ReturnValue();
 }
 

@@ -8,13 +8,24 @@
 
 #include "platform/treewalk.h"
 #include "platform/worker.h"
+#include "verification/filehasher.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
+
+namespace qvo {
+// The SHA-256 of every regular file copied from one folder pair (links that
+// leave the tree, copied as what they point to, included), as 64 lowercase
+// hexadecimal digits, by its path relative to the pair's roots.
+using FileDigests = std::map<QByteArray, QByteArray>;
+// Each of those files as it was when it was copied, by the same paths.
+using FileIdentities = std::map<QByteArray, EntryIdentity>;
+}  // namespace qvo
 
 class TQVOCopy : public qvo::Worker {
   Q_OBJECT
@@ -38,6 +49,22 @@ class TQVOCopy : public qvo::Worker {
   // targets are made, so nothing lands outside it. Set before StartCopy;
   // without it, only a link at a target root itself is refused.
   void SetTargetBase(const QString& base) { TargetBase = base; }
+
+  // The target root of the job's one folder pair as a folder the caller
+  // holds open (the caller made it and keeps it open to the end of the run):
+  // every target is made relative to it, never by its path, so that a folder
+  // that has taken that path since (the disk unmounted and its mount point
+  // left empty, the base replaced) receives nothing. Set before StartCopy.
+  void SetTargetRootFolder(int fd) { TargetRootFd = fd; }
+
+  // Takes the SHA-256 of every regular file of the folder pairs while it is
+  // copied, from the very bytes written, so that a source is read once for
+  // its copy and its checksum. Set before StartCopy; off by default.
+  void SetHashFiles(bool hash) { HashFiles = hash; }
+  // Once the thread has ended, with hashing on: one map per folder pair, of
+  // the files copied before the run ended.
+  const std::vector<qvo::FileDigests>& Digests() const { return Digests_; }
+  const std::vector<qvo::FileIdentities>& Identities() const { return Identities_; }
 
   // Once the thread has ended: 0 success, 1 failed (an error was reported),
   // 2 aborted by the user, 3 complete but for the entries the log names.
@@ -96,6 +123,11 @@ class TQVOCopy : public qvo::Worker {
   bool FolderFailed = false;
   bool MoveSources = false;
   QString TargetBase;
+  bool HashFiles = false;
+  int TargetRootFd = -1;
+  qvo::Sha256Feed hasher_;
+  std::vector<qvo::FileDigests> Digests_;
+  std::vector<qvo::FileIdentities> Identities_;
   int ReturnValue_ = CopySucceeded;
 
   // What a move deletes once everything is copied, as it was copied:
@@ -139,11 +171,18 @@ struct CopyJob {
   bool MoveSources = false;
   // See TQVOCopy::SetTargetBase.
   QString TargetBase;
+  // See TQVOCopy::SetHashFiles.
+  bool HashFiles = false;
+  // See TQVOCopy::SetTargetRootFolder; -1 for none.
+  int TargetRootFd = -1;
 };
 
 // Runs the engine on the job and waits for its end: its result code. Called
 // from a process's worker thread (StartProcess), never from the GUI thread.
-int RunCopyEngine(CopyJob job);
+// digests, when given and the job hashes its files, receives
+// TQVOCopy::Digests(), and identities TQVOCopy::Identities().
+int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests = nullptr,
+                  std::vector<FileIdentities>* identities = nullptr);
 
 // True when everything the job named was copied: success, or complete but
 // for the special files and looping links the log names (which a copy never

@@ -9,6 +9,7 @@
 #include "subjects/subjects.h"
 #include "transfer/copyengine.h"
 #include "transfer/copyprogress.h"
+#include "verification/archivemanifest.h"
 
 #include <QFile>
 #include <cerrno>
@@ -97,14 +98,26 @@ void TExporter::Execute() {
   ExportFolder = withSlash(ExportFolder);
   QStringList sources;
   QStringList targets;
+  std::vector<bool> archived;
   for (const qvo::ExportItem& item : items_) {
     const QString volume = qvo::volumeText(item.volume.toLongLong());
-    sources << (volume == current ? commonBase : archiveBase) + volume + u'/' + item.code;
+    archived.push_back(volume != current);
+    sources << (archived.back() ? archiveBase : commonBase) + volume + u'/' + item.code;
     targets << ExportFolder + item.name;
   }
-  const int copied = qvo::RunCopyEngine({sources, targets, {}, {}, QStringLiteral("Quarvo Exporter"), false, ExportFolder});
-  if (!qvo::CopyCompleted(copied)) Result_ = 1;
-  else if (!WriteTextFiles()) Result_ = 1;
+  // What is read from the archive is checked against its volume's manifest.
+  qvo::CopyJob job(sources, targets, {}, {}, QStringLiteral("Quarvo Exporter"), false, ExportFolder);
+  job.HashFiles = true;
+  std::vector<qvo::FileDigests> digests;
+  const int copied = qvo::RunCopyEngine(std::move(job), &digests);
+  if (!qvo::CopyCompleted(copied)) {
+    Result_ = 1;
+  } else {
+    for (size_t i = 0; i < archived.size() && i < digests.size(); ++i)
+      if (archived[i] && !qvo::CheckReadAgainstManifest(sources[qsizetype(i)], digests[i])) Result_ = 1;
+    if (digests.size() != archived.size()) Result_ = 1;
+    if (!WriteTextFiles()) Result_ = 1;
+  }
   if (Result_ == 0) {
     qvo::AppendLogLine(QStringLiteral("SUBJECT EXPORTING RESULT >: Subjects where successfully exported !"));
     qvo::AppendLogLine(qvo::EndLine(true));

@@ -2,10 +2,14 @@
 
 #include "platform/localeformat.h"
 #include "transfer/copyprogress.h"
+#include "platform/worker.h"
 #include "verification/manifest.h"
+#include "verification/readprogress.h"
 #include "verification/volumecheck.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
 #include <map>
 #include <sys/stat.h>
 
@@ -23,39 +27,54 @@ QString shown(const QByteArray& relative) { return QFile::decodeName(relative); 
 
 }  // namespace
 
-bool CheckContentsAndWriteManifest(const QString& sourceFolder, const QString& copyFolder) {
+bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder) {
   AppendLogLine(QStringLiteral("\nCHECKING COPY CONTENTS >: Please wait..."));
-  const QByteArray source = withoutSlash(QFile::encodeName(sourceFolder));
   const QByteArray copy = withoutSlash(QFile::encodeName(copyFolder));
-  const VolumeListing sourceFiles = listVolume(source);
   const VolumeListing copyFiles = listVolume(copy);
 
-  HashOptions fromSource;
-  const ManifestBuild sourceHashes = hashVolume(source, sourceFiles, fromSource);
+  // The bars follow the reading, as they follow a copy.
+  std::atomic<qint64> bytesRead{0};
   HashOptions fromCopy;
   fromCopy.fromDisk = true;
-  const ManifestBuild copyHashes = hashVolume(copy, copyFiles, fromCopy);
+  // One flush of the archive disk rather than one per file.
+  fromCopy.flushed = flushFileSystem(copy);
+  fromCopy.bytesDone = &bytesRead;
+  Worker::synchronize([] {
+    if (CopyProgressView* view = copyProgressView()) view->showPhase(QStringLiteral("Checking copy contents..."), 1000);
+  });
+  QElapsedTimer reading;
+  reading.start();
+  ManifestBuild copyHashes;
+  runShowingProgress([&] { copyHashes = hashVolume(copy, copyFiles, fromCopy); },
+                     [&] {
+                       const qint64 done = bytesRead.load();
+                       const QString read = bytesReadText(done, copyFiles.bytes);
+                       const QString rate = readRateText(done, copyFiles.bytes, reading.elapsed());
+                       Worker::synchronize([&] {
+                         if (CopyProgressView* view = copyProgressView())
+                           view->showStep(permille(done, copyFiles.bytes), read, rate);
+                       });
+                     });
+  Worker::synchronize([] {
+    if (CopyProgressView* view = copyProgressView()) view->finishWindow();
+  });
 
   int differences = 0;
-  for (const QString& e : sourceHashes.errors) {
-    AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(source) + u'/' + e);
-    ++differences;
-  }
   for (const QString& e : copyHashes.errors) {
     AppendLogLine(QStringLiteral(" Error on reading -> ") + QFile::decodeName(copy) + u'/' + e);
     ++differences;
   }
   std::map<QByteArray, QByteArray> inCopy;
   for (const ManifestEntry& e : copyHashes.entries) inCopy[e.path] = e.digest;
-  for (const ManifestEntry& e : sourceHashes.entries) {
-    const auto found = inCopy.find(e.path);
+  for (const auto& [path, digest] : sourceDigests) {
+    const auto found = inCopy.find(path);
     if (found == inCopy.end()) {
-      AppendLogLine(QStringLiteral(" Missing in the copy -> ") + shown(e.path));
+      AppendLogLine(QStringLiteral(" Missing in the copy -> ") + shown(path));
       ++differences;
       continue;
     }
-    if (found->second != e.digest) {
-      AppendLogLine(QStringLiteral(" Contents differ -> ") + shown(e.path));
+    if (found->second != digest) {
+      AppendLogLine(QStringLiteral(" Contents differ -> ") + shown(path));
       ++differences;
     }
     inCopy.erase(found);
@@ -81,6 +100,50 @@ bool CheckContentsAndWriteManifest(const QString& sourceFolder, const QString& c
     return false;
   }
   AppendLogLine(QStringLiteral(" Manifest ") + QString::fromLatin1(ManifestName) + QStringLiteral(" written."));
+  return true;
+}
+
+bool CheckReadAgainstManifest(const QString& subjectFolder, const FileDigests& digests) {
+  const QByteArray subject = withoutSlash(QFile::encodeName(subjectFolder));
+  const qsizetype slash = subject.lastIndexOf('/');
+  const QByteArray volume = subject.left(qMax<qsizetype>(slash, 0));
+  const QByteArray prefix = subject.mid(slash + 1) + '/';
+  const QString volumeName = QFile::decodeName(volume.mid(volume.lastIndexOf('/') + 1));
+  const QString shownSubject = QFile::decodeName(subject);
+  QByteArray text;
+  bool missing = false;
+  QString problem;
+  if (!readManifest(volume, &text, &missing, &problem)) {
+    if (missing) {
+      AppendLogLine(QStringLiteral(" No manifest in volume ") + volumeName +
+                    QStringLiteral(" ! The files read could not be checked -> ") + shownSubject);
+      return true;
+    }
+    AppendLogLine(u' ' + problem + QStringLiteral(" ! The files read could not be checked -> ") + shownSubject);
+    return false;
+  }
+  // The subject's lines, by path relative to the subject folder.
+  std::map<QByteArray, QByteArray> listed;
+  for (ManifestEntry& e : parseManifest(text).entries)
+    if (e.path.startsWith(prefix)) listed.emplace(e.path.mid(prefix.size()), std::move(e.digest));
+  int differences = 0;
+  auto report = [&](const char* what, const QByteArray& relative) {
+    AppendLogLine(QLatin1String(what) + QFile::decodeName(subject + '/' + relative));
+    ++differences;
+  };
+  for (const auto& [path, digest] : digests) {
+    const auto found = listed.find(path);
+    if (found == listed.end()) {
+      report(" Not in the manifest -> ", path);
+      continue;
+    }
+    if (found->second != digest) report(" Differs from the manifest -> ", path);
+    listed.erase(found);
+  }
+  for (const auto& [path, digest] : listed) report(" Missing, listed in the manifest -> ", path);
+  if (differences > 0) return false;
+  AppendLogLine(QStringLiteral(" Checked against the manifest -> ") + shownSubject + QStringLiteral(" : ") +
+                formatCount(qint64(digests.size())) + QStringLiteral(" files as archived"));
   return true;
 }
 

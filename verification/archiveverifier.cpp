@@ -6,12 +6,12 @@
 #include "store/datamodule.h"
 #include "subjects/subjectfolders.h"
 #include "transfer/copyprogress.h"
+#include "verification/readprogress.h"
 #include "verification/verificationstore.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <sqlite3.h>
-#include <thread>
 
 using qvo::AppendLogLine;
 using qvo::Worker;
@@ -20,36 +20,11 @@ namespace {
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// Speed and time left, from what was read since the start.
-QString rateText(qint64 done, qint64 total, qint64 elapsedMs) {
-  if (elapsedMs < 500 || done <= 0) return QStringLiteral("Measuring speed...");
-  const double perSecond = double(done) * 1000.0 / double(elapsedMs);
-  const qint64 left = perSecond > 0 ? qint64(double(qMax<qint64>(total - done, 0)) / perSecond) : 0;
-  return QStringLiteral("%1 MB/s, %2:%3:%4 left")
-      .arg(perSecond / 1e6, 0, 'f', 1)
-      .arg(left / 3600, 2, 10, QLatin1Char('0'))
-      .arg(left / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(left % 60, 2, 10, QLatin1Char('0'));
-}
-
-int permille(qint64 part, qint64 whole) { return whole <= 0 ? 0 : int(qMin<qint64>(1000, part * 1000 / whole)); }
-
 }  // namespace
 
 void TArchiveVerifier::Execute() {
-  try {
-    Run();
-  } catch (...) {
-    try {
-      AppendLogLine(QStringLiteral(" Error : ") + qvo::exceptionText(std::current_exception()));
-      Finish(QStringLiteral("\nVERIFY RESULT >: Fail ! The verification could not be completed !"), false);
-    } catch (...) {
-      try {
-        Worker::synchronize([] { qvo::CopyWindowMayClose = true; });
-      } catch (...) {
-      }
-    }
-  }
+  qvo::runReading([this] { Run(); },
+                  [this] { Finish(QStringLiteral("\nVERIFY RESULT >: Fail ! The verification could not be completed !"), false); });
 }
 
 void TArchiveVerifier::Run() {
@@ -69,12 +44,7 @@ void TArchiveVerifier::Run() {
         if (v != 0 && v < current) volumes_.insert(volumes_.begin(), v);  // oldest first
       }
     }
-    qvo::CopyWindowMayClose = false;
-    qvo::CopyCancelRequested = false;
-    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
-      view->initWindow(QStringLiteral("Quarvo Verifier"), 1000);
-      view->expandWindow();
-    }
+    qvo::openReadingWindow(QStringLiteral("Quarvo Verifier"), 1000);
   });
   AppendLogLine(QStringLiteral("VERIFY START >: Starting verification at ") + qvo::logTimeStamp());
   if (volumes_.empty()) {
@@ -120,34 +90,33 @@ qvo::VolumeVerification TArchiveVerifier::VerifyOne(int volume, const QByteArray
     if (qvo::CopyProgressView* view = qvo::copyProgressView())
       view->showPhase(QStringLiteral("Verifying volume ") + qvo::volumeText(volume) + QStringLiteral("..."), 1000);
   });
-  // The reading runs on threads of its own; this one shows the progress.
-  std::thread reader([&] {
-    try {
-      result = qvo::verifyVolume(folder, options);
-    } catch (...) {
-      result.problem = qvo::exceptionText(std::current_exception());
-    }
-    done = true;
-  });
-  while (!done.load()) {
-    QThread::msleep(200);
-    try {
-      ShowProgress(volume, bytesDone_.load(), volumeBytes);
-    } catch (...) {
-      qvo::CopyCancelRequested = true;
-    }
-  }
-  reader.join();
+  // The reading runs on threads of its own; this one shows the progress, and
+  // goes on to the next volume as soon as this one is read.
+  qvo::runShowingProgress(
+      [&] {
+        try {
+          result = qvo::verifyVolume(folder, options);
+        } catch (...) {
+          result.problem = qvo::exceptionText(std::current_exception());
+        }
+      },
+      [&] {
+        try {
+          ShowProgress(volume, bytesDone_.load(), volumeBytes);
+        } catch (...) {
+          // A window that cannot be fed ends the reading as Cancel would.
+          qvo::CopyCancelRequested = true;
+        }
+      });
   return result;
 }
 
 void TArchiveVerifier::ShowProgress(int volume, qint64 volumeDone, qint64 volumeBytes) {
   const qint64 done = bytesBefore_ + volumeDone;
-  const QString read = qvo::formatCount(done) + QStringLiteral(" of ") + qvo::formatCount(totalBytes_) +
-                       QStringLiteral(" bytes read");
-  const QString rate = rateText(done, totalBytes_, now() - startedAt_);
-  const int inVolume = permille(volumeDone, volumeBytes);
-  const int overall = permille(done, totalBytes_);
+  const QString read = qvo::bytesReadText(done, totalBytes_);
+  const QString rate = qvo::readRateText(done, totalBytes_, now() - startedAt_);
+  const int inVolume = qvo::permille(volumeDone, volumeBytes);
+  const int overall = qvo::permille(done, totalBytes_);
   Worker::synchronize([=] {
     if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
       view->showStep(inVolume, read, rate);
@@ -175,13 +144,5 @@ void TArchiveVerifier::Record(int volume, const qvo::VolumeVerification& v) {
 }
 
 void TArchiveVerifier::Finish(const QString& resultLine, bool success) {
-  const QStringList lines = {resultLine, qvo::EndLine(success)};
-  Worker::synchronize([&] {
-    qvo::CopyWindowMayClose = true;
-    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
-      for (const QString& line : lines) view->appendLine(line);
-      view->finishWindow();
-      view->expandWindow();
-    }
-  });
+  qvo::closeReadingWindow({resultLine, qvo::EndLine(success)});
 }

@@ -80,7 +80,7 @@ HashOutcome hashWith(const QByteArray& path, const HashOptions& options, char* b
   if (options.fromDisk) {
     // What a fresh copy holds may still sit in memory: once it is on the
     // disk, the cached pages are dropped and the reading goes to the disk.
-    ::fdatasync(fd);
+    if (!options.flushed) ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -126,6 +126,17 @@ int threadCount(const HashOptions& options, size_t files) {
 
 }  // namespace
 
+bool flushFileSystem(const QByteArray& folder) {
+  int fd;
+  do {
+    fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const bool flushed = ::syncfs(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
+
 HashOutcome hashFile(const QByteArray& path, const HashOptions& options) {
   std::unique_ptr<char[]> buffer(new char[ReadSize]);
   return hashWith(path, options, buffer.get());
@@ -150,6 +161,29 @@ std::vector<HashOutcome> hashFiles(const std::vector<QByteArray>& paths, const H
   work();
   for (std::thread& t : threads) t.join();
   return outcomes;
+}
+
+struct Sha256Feed::Context : DigestContext {};
+
+Sha256Feed::Sha256Feed() : context_(std::make_unique<Context>()) {}
+Sha256Feed::~Sha256Feed() = default;
+
+void Sha256Feed::begin() {
+  begun_ = true;
+  failed_ = context_->ctx == nullptr || EVP_DigestInit_ex(context_->ctx, EVP_sha256(), nullptr) != 1;
+}
+
+void Sha256Feed::bytes(const char* data, size_t size) {
+  if (!failed_ && EVP_DigestUpdate(context_->ctx, data, size) != 1) failed_ = true;
+}
+
+QByteArray Sha256Feed::hexDigest() {
+  const bool took = begun_ && !failed_;
+  begun_ = false;
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  if (!took || EVP_DigestFinal_ex(context_->ctx, md, &length) != 1) return {};
+  return hexOf(md, length);
 }
 
 QByteArray sha256Hex(const QByteArray& bytes) {

@@ -3,9 +3,12 @@
 // announced to the kernel, and several files hashed at once on several cores.
 #pragma once
 
+#include "platform/filetree.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace qvo {
@@ -14,6 +17,10 @@ struct HashOptions {
   // Flush the file and drop it from the page cache before reading it, so that
   // what is read comes from the disk and not from memory (a fresh copy).
   bool fromDisk = false;
+  // With fromDisk: the file system was flushed whole just before
+  // (flushFileSystem), so each file is only dropped from the page cache: a
+  // flush per file of a volume of many small files costs minutes.
+  bool flushed = false;
   // When set (a canonical folder, no trailing '/'), a file whose real path is
   // not inside it is not read: a link placed in the archive never leads the
   // reading elsewhere.
@@ -33,6 +40,10 @@ struct HashOutcome {
   qint64 bytes = 0;    // bytes read
 };
 
+// Flushes the whole file system a folder lies on to its disk (syncfs). False
+// when it could not be flushed.
+[[nodiscard]] bool flushFileSystem(const QByteArray& folder);
+
 // Hashes one file.
 HashOutcome hashFile(const QByteArray& path, const HashOptions& options);
 
@@ -42,5 +53,29 @@ std::vector<HashOutcome> hashFiles(const std::vector<QByteArray>& paths, const H
 
 // The SHA-256 of bytes in memory, as 64 lowercase hexadecimal digits.
 QByteArray sha256Hex(const QByteArray& bytes);
+
+// The SHA-256 of a file taken while it is copied (copyEntry's feed): each
+// file copied begins it anew.
+class Sha256Feed : public ByteFeed {
+ public:
+  Sha256Feed();
+  ~Sha256Feed() override;
+  Sha256Feed(const Sha256Feed&) = delete;
+  Sha256Feed& operator=(const Sha256Feed&) = delete;
+
+  void begin() override;
+  void bytes(const char* data, size_t size) override;
+  // True once a file's bytes began since the last digest.
+  bool begun() const { return begun_; }
+  // The file's checksum as 64 lowercase hexadecimal digits; empty when the
+  // checksum library failed. Ends the file.
+  QByteArray hexDigest();
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> context_;
+  bool begun_ = false;
+  bool failed_ = false;
+};
 
 }  // namespace qvo

@@ -5,6 +5,7 @@
 #include "store/config.h"
 #include "subjects/subjectfolders.h"
 #include "transfer/copyprogress.h"
+#include "verification/readprogress.h"
 #include "verification/volumecheck.h"
 
 #include <QDate>
@@ -22,19 +23,7 @@ QString afterArchivingComment(const QString& date) {
 }  // namespace qvo
 
 void TManifestMaker::Execute() {
-  try {
-    Run();
-  } catch (...) {
-    try {
-      AppendLogLine(QStringLiteral(" Error : ") + qvo::exceptionText(std::current_exception()));
-      Finish(false);
-    } catch (...) {
-      try {
-        Worker::synchronize([] { qvo::CopyWindowMayClose = true; });
-      } catch (...) {
-      }
-    }
-  }
+  qvo::runReading([this] { Run(); }, [this] { Finish(false); });
 }
 
 void TManifestMaker::Run() {
@@ -43,12 +32,7 @@ void TManifestMaker::Run() {
     QString base = QvoConfig->archiveBasePath;
     if (!base.endsWith(u'/')) base += u'/';
     folder = base + qvo::volumeText(Volume);
-    qvo::CopyWindowMayClose = false;
-    qvo::CopyCancelRequested = false;
-    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
-      view->initWindow(QStringLiteral("Quarvo Manifest"), 0);
-      view->expandWindow();
-    }
+    qvo::openReadingWindow(QStringLiteral("Quarvo Manifest"), 0);
   });
   AppendLogLine(QStringLiteral("CREATE MANIFEST >: Volume ") + qvo::volumeText(Volume) +
                 QStringLiteral(", please wait..."));
@@ -92,15 +76,7 @@ void TManifestMaker::Run() {
 
 void TManifestMaker::Finish(bool success) {
   Result_ = success ? Written : NotWritten;
-  const QStringList lines = {success ? QStringLiteral("\nMANIFEST RESULT >: Manifest successfully created.")
-                                     : QStringLiteral("\nMANIFEST RESULT >: Fail ! No manifest written !"),
-                             qvo::EndLine(success)};
-  Worker::synchronize([&] {
-    qvo::CopyWindowMayClose = true;
-    if (qvo::CopyProgressView* view = qvo::copyProgressView()) {
-      for (const QString& line : lines) view->appendLine(line);
-      view->finishWindow();
-      view->expandWindow();
-    }
-  });
+  qvo::closeReadingWindow({success ? QStringLiteral("\nMANIFEST RESULT >: Manifest successfully created.")
+                                   : QStringLiteral("\nMANIFEST RESULT >: Fail ! No manifest written !"),
+                           qvo::EndLine(success)});
 }

@@ -198,8 +198,17 @@ void TArchiver::Run() {
     qvo::CopyWindowHeld = true;
     windowShown_ = true;
   });
-  const int copied =
-      qvo::RunCopyEngine({{OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase});
+  // Each source file is read once: its checksum is taken as it is copied.
+  qvo::CopyJob job({OldFolder}, {ArchiveCopy}, {}, {}, QStringLiteral("Quarvo Archiver"), false, ArchiveBase);
+  job.HashFiles = true;
+  // Into the very folder made and held above: an archive disk that went away
+  // meanwhile is an error, never a new folder on whatever took its place.
+  job.TargetRootFd = copy_.folderFd();
+  std::vector<qvo::FileDigests> digests;
+  std::vector<qvo::FileIdentities> identities;
+  observe(Stage::Created);
+  const int copied = qvo::RunCopyEngine(std::move(job), &digests, &identities);
+  if (identities.size() == 1) copiedIdentities_ = std::move(identities.front());
   observe(Stage::Copied);
   // Special files are never copied (the log names them): the volume is
   // archived all the same.
@@ -234,7 +243,7 @@ void TArchiver::Run() {
   }
   // Equal counts and sizes, then equal bytes, and the copy's manifest.
   HoldWindow();
-  if (!qvo::CheckContentsAndWriteManifest(OldFolder, ArchiveCopy)) {
+  if (digests.size() != 1 || !qvo::CheckContentsAndWriteManifest(digests.front(), ArchiveCopy)) {
     CancelCopy(CheckFailed);
     return Finish();
   }
@@ -366,6 +375,14 @@ QString TArchiver::DeleteRefusal() {
                     source.files == copiedFiles_ && source.bytes == copiedBytes_ && copy.folders == source.folders &&
                     copy.files == source.files && copy.bytes == source.bytes;
   if (!same) return QStringLiteral("it changed since it was copied");
+  // The checksums of the copy were taken while copying: a file written again
+  // since, even to the same size, was not archived as it is now.
+  const QByteArray old = QFile::encodeName(OldFolder);
+  for (const auto& [relative, copied] : copiedIdentities_) {
+    qvo::EntryIdentity now;
+    if (!qvo::readIdentity(old + '/' + relative, now) || !(now == copied))
+      return QStringLiteral("it changed since it was copied");
+  }
   return {};
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/worker.h"
+#include "transfer/copyengine.h"
 #include "volumes/partialcopy.h"
 
 #include <QString>
@@ -52,7 +53,8 @@ class TArchiver : public qvo::Worker {
 
   // Points of the run where a test may change the world, called on the
   // archiver's thread.
-  enum class Stage { Copied, Checked, BeforeDelete };
+  // Created: the copy's folder made and held, nothing copied yet.
+  enum class Stage { Created, Copied, Checked, BeforeDelete };
   static void setStageObserver(std::function<void(Stage)> observer);
 
   // Once the thread has ended.
@@ -99,6 +101,8 @@ class TArchiver : public qvo::Worker {
   qint64 copiedFolders_ = 0;
   qint64 copiedFiles_ = 0;
   qint64 copiedBytes_ = 0;
+  // Every file copied, as it was when copied.
+  qvo::FileIdentities copiedIdentities_;
   bool windowShown_ = false;
   bool volumeCreated_ = false;
   int Result_ = Archived;

@@ -8,6 +8,7 @@
 #include "subjects/subjectfolders.h"
 #include "transfer/copyengine.h"
 #include "transfer/copyprogress.h"
+#include "verification/archivemanifest.h"
 
 #include <QFile>
 #include <cerrno>
@@ -40,10 +41,17 @@ void TDuplicater::Execute() {
     if (!failure_.isEmpty()) qvo::ShowMessage(failure_, kCaption, qvo::MsgIcon::Warning);
   });
   if (!failure_.isEmpty()) return;
-  const int copied =
-      qvo::RunCopyEngine({{SourceFolder}, {TargetFolder}, {}, {}, QStringLiteral("Quarvo Duplicater"), false,
-                          withSlash(QvoConfig->commonBasePath)});
+  // The files are checked against the archived volume's manifest as they are
+  // read: a file that changed on the archive disk since it was archived is
+  // named, and the window stays open on it.
+  qvo::CopyJob job({SourceFolder}, {TargetFolder}, {}, {}, QStringLiteral("Quarvo Duplicater"), false,
+                   withSlash(QvoConfig->commonBasePath));
+  job.HashFiles = true;
+  std::vector<qvo::FileDigests> digests;
+  const int copied = qvo::RunCopyEngine(std::move(job), &digests);
   Result_ = qvo::CopyCompleted(copied) ? Copied : CopyFailed;
+  if (Result_ == Copied && (digests.size() != 1 || !qvo::CheckReadAgainstManifest(SourceFolder, digests.front())))
+    Result_ = CopyFailed;
   Finish();
 }
 

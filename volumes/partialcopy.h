@@ -62,6 +62,9 @@ class PartialCopy {
   QString currentPath() const;
 
   bool held() const { return copyFd_ >= 0; }
+  // The held copy's folder, open while held (-1 otherwise): what is copied
+  // into it is made relative to it.
+  int folderFd() const { return copyFd_; }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
 

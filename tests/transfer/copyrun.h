@@ -19,10 +19,11 @@ namespace qvo::test {
 // Runs the job to its end; the engine's result code, -1 when it never ended.
 // after, when given, runs in the process's worker once the engine is done,
 // as the processes that use the engine append their own lines.
-inline int runCopy(CopyJob job, std::function<void(int)> after = {}) {
+// digests, when given, receives the checksums the engine took.
+inline int runCopy(CopyJob job, std::function<void(int)> after = {}, std::vector<FileDigests>* digests = nullptr) {
   auto result = std::make_shared<std::atomic<int>>(-1);
-  if (!StartProcess([job = std::move(job), result, after] {
-        const int r = RunCopyEngine(job);
+  if (!StartProcess([job = std::move(job), result, after, digests] {
+        const int r = RunCopyEngine(job, digests);
         if (after) after(r);
         result->store(r);
       }))

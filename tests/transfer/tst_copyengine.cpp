@@ -15,6 +15,7 @@
 #include "transfer/formcopieprogress.h"
 #include "platform/treewalk.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -395,6 +396,82 @@ class CopyEngineTest : public QObject {
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.seek((100 << 20) - 2));
     QCOMPARE(copy.read(22), QByteArray(2, '\0') + "data in the middle" + QByteArray(2, '\0'));
+  }
+
+  // With hashing on, each regular file's checksum is taken from the bytes it
+  // is copied with, keyed by its path below the root; the copy itself is
+  // what it is without hashing: exact, holes kept, a move's sources gone.
+  void hashesWhatItCopies_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copied") << false;
+    QTest::newRow("moved") << true;
+  }
+
+  void hashesWhatItCopies() {
+    QFETCH(bool, move);
+    const QString src = path("src");
+    const QString tgt = path("target");
+    plainTree(src);
+    writeFile(src + "/empty.txt", "");
+    makeLink(outside_ + "/kept.txt", src + "/to-file");
+    makeLink(outside_, src + "/sub/to-folder");
+    makeLink("x.txt", src + "/inside");
+    makeLink(path("nowhere"), src + "/dangling");
+    // Large enough to be hashed a buffer behind the copy, of bytes that vary.
+    QByteArray large(qint64(9) << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 7919) >> 5);
+    writeFile(src + "/large.bin", large);
+    // A sparse giant: its holes are zeros to the checksum, holes in the copy.
+    const qint64 size = qint64(24) << 20;
+    makeSparseFile(src + "/sub/image.raw", size);
+    {
+      QFile f(src + "/sub/image.raw");
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.seek(qint64(10) << 20));
+      QCOMPARE(f.write("data in the middle"), qint64(18));
+    }
+    QByteArray image(size, '\0');
+    image.replace(qint64(10) << 20, 18, "data in the middle");
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(src + "/sub/image.raw").constData(), &st), 0);
+    const bool holes = qint64(st.st_blocks) * 512 < size;
+    const Snapshot before = snapshot(src);
+
+    CopyJob job({src}, {tgt}, {}, {}, QStringLiteral("Quarvo Archiver"), move);
+    job.HashFiles = true;
+    std::vector<FileDigests> digests;
+    QCOMPARE(runCopy(job, {}, &digests), 0);
+
+    auto sha = [](const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); };
+    const FileDigests expected{
+        {"x.txt", sha("x")},
+        {"sub/y.txt", sha("yy")},
+        {"sub/deeper/z.txt", sha("zzz")},
+        {".hidden/h.txt", sha("hidden in a hidden folder")},
+        {".dot", sha("hidden file")},
+        {"empty.txt", sha("")},
+        {"to-file", sha("outside the tree")},
+        {"sub/to-folder/kept.txt", sha("outside the tree")},
+        {"large.bin", sha(large)},
+        {"sub/image.raw", sha(image)},
+    };
+    QCOMPARE(digests.size(), size_t(1));
+    QCOMPARE(digests.front(), expected);
+
+    Snapshot copied = before;
+    copied["to-file"] = "Foutside the tree";
+    copied["sub/to-folder"] = "D";
+    copied["sub/to-folder/kept.txt"] = "Foutside the tree";
+    QCOMPARE(snapshot(tgt), copied);
+    QCOMPARE(::stat(QFile::encodeName(tgt + "/sub/image.raw").constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), size);
+    if (holes) QVERIFY(qint64(st.st_blocks) * 512 < (qint64(4) << 20));
+    QCOMPARE(QFileInfo::exists(src), !move);
+
+    // Without hashing, nothing is hashed.
+    QCOMPARE(runCopy({{tgt}, {path("again")}, {}, {}, QStringLiteral("Quarvo Archiver"), false}, {}, &digests), 0);
+    QCOMPARE(digests.size(), size_t(1));
+    QVERIFY(digests.front().empty());
   }
 
   void faults_data() {

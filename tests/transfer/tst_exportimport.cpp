@@ -21,6 +21,7 @@
 #include "transfer/formcopieprogress.h"
 #include "transfer/formselectfolder.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -208,6 +209,79 @@ class ExportImportTest : public QObject {
     QVERIFY(!QFileInfo::exists(car + QStringLiteral("Notes.txt")));
     QVERIFY(!QFileInfo::exists(car + QStringLiteral("Box.txt")));
     QVERIFY(QFileInfo::exists(user_ + QStringLiteral("/Taxes_%1/Notes.txt").arg(current_)));
+  }
+
+  // What an export reads from the archive is checked against the volume's
+  // manifest; what it reads from the current volume has none to check with.
+  void exportChecksWhatItReadsFromTheArchive_data() {
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<bool>("exported");
+    QTest::addColumn<QString>("line");
+    const QByteArray car = QCryptographicHash::hash("car", QCryptographicHash::Sha256).toHex();
+    const QByteArray bus = QCryptographicHash::hash("bus", QCryptographicHash::Sha256).toHex();
+    QTest::newRow("as archived") << QByteArray(car + "  1002-04/Car/c.txt\n") << true
+                                 << " Checked against the manifest -> %1 : 1 files as archived";
+    QTest::newRow("changed since") << QByteArray(bus + "  1002-04/Car/c.txt\n") << false
+                                   << " Differs from the manifest -> %1/Car/c.txt";
+    QTest::newRow("no manifest") << QByteArray() << true
+                                 << " No manifest in volume 1002 ! The files read could not be checked -> %1";
+  }
+  void exportChecksWhatItReadsFromTheArchive() {
+    QFETCH(QByteArray, manifest);
+    QFETCH(bool, exported);
+    QFETCH(QString, line);
+    start();
+    if (!manifest.isEmpty()) writeFile(started_->archive + QStringLiteral("1002/SHA256SUMS"), manifest);
+    searchAll();
+    dialogs().answerMessage(Yes);
+    answerFolder(user_);
+    ExportAllResults();
+    QVERIFY(waitForTheRun());
+    QCOMPARE(fileBytes(user_ + QStringLiteral("/Car_%1/Car/c.txt").arg(archived_)), QByteArray("car"));
+    const QStringList lines = log();
+    const qsizetype end = lines.indexOf(QStringLiteral("COPY RESULT >: Successfully terminated ---> At <stamp>"));
+    QVERIFY(end >= 0);
+    QCOMPARE(lines.mid(end + 1),
+             QStringList({line.arg(started_->archive + QStringLiteral("1002/1002-04")),
+                          exported ? "SUBJECT EXPORTING RESULT >: Subjects where successfully exported !"
+                                   : "SUBJECT EXPORTING RESULT >: Failed ! Some errors where encountered during files "
+                                     "copy process !",
+                          exported ? "END >: Successfully terminated ---> At <stamp>"
+                                   : "END >: Unsuccessfully terminated ---> At <stamp>"}));
+  }
+
+  // Each row of "Export all" has its bases checked: the archive disk
+  // unplugged while the password is asked at one subject stops the walk at
+  // the next, and nothing is exported.
+  void exportAllChecksTheBasesAtEveryRow() {
+    start(QStringLiteral("s3cret"));
+    const qint64 later = started_->addSubject({{"volume", 1003}, {"num_ordre", 2}, {"mots_cles", "Water"}, {"source", "Folder"},
+                                               {"code_conteneur", "B1"}, {"folio", "F3"}});
+    writeFile(started_->common + QStringLiteral("1003/1003-02/Water/w.txt"), "w");
+    searchAll();
+    QList<qint64> order;
+    qvo::Statement& r = started_->results();
+    for (r.First(); !r.Eof(); r.Next()) order << SelectedSubjectId();
+    // The subject with secret data comes before the other one of the current volume.
+    QVERIFY(order.indexOf(current_) >= 0 && order.indexOf(current_) < order.indexOf(later));
+    dialogs().answerMessage(Yes);
+    answerFolder(user_);
+    const QString archive = started_->archive.chopped(1);
+    bool unplugged = false;
+    dialogs().answerForm([&](QObject* form) {
+      auto* w = qobject_cast<TFormPassword*>(form);
+      if (w == nullptr) return 0;
+      w->EditPassword->setText(QStringLiteral("s3cret"));
+      unplugged = QDir().rename(archive, archive + QStringLiteral("-unplugged"));
+      return 1;
+    });
+    dialogs().answerMessage(Ok);
+    ExportAllResults();
+    QVERIFY(waitForTheRun());
+    QVERIFY(unplugged);
+    QCOMPARE(dialogs().messageTexts().last(), QStringLiteral("Archive Base is not found !"));
+    QVERIFY(!ProcessGuard::isSet());
+    QCOMPARE(snapshot(user_), Snapshot());
   }
 
   void missingSubjectFolderIsAnError() {

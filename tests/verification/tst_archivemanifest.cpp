@@ -12,7 +12,10 @@
 #include "transfer/formcopieprogress.h"
 #include "volumes/archiver.h"
 
+#include <QCryptographicHash>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace qvo;
@@ -71,7 +74,15 @@ class ArchiveManifestTest : public QObject {
 
   void archivingWritesAManifestThatSha256sumChecks() {
     QVERIFY(started_->start());
+    // The bars follow the reading of the copy as they follow the copy.
+    QList<int> checkingBar;
+    connect(copyWindow().ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+      if (copyWindow().LabelInfo->text() == u"Checking copy contents...") checkingBar << value;
+    });
     archive();
+    // Full once everything is read, then emptied as after a copy.
+    QVERIFY(checkingBar.contains(1000));
+    QCOMPARE(copyWindow().ProgressBar1->value(), 0);
     QCOMPARE(volumes(), QStringLiteral("1002,1003,1004"));
     QVERIFY(!QFileInfo::exists(old_));
     QCOMPARE(logFrom(QStringLiteral("CHECKING COPY CONTENTS >: Please wait..."), 4),
@@ -91,6 +102,26 @@ class ArchiveManifestTest : public QObject {
     // The fingerprint counts the manifest like any file.
     QCOMPARE(QvoConfig->archiveFilesCount, qint64(4));
     QCOMPARE(QvoConfig->archiveSize, qint64(27) + manifest.size());
+  }
+
+  // The checksums of the sources are taken while they are copied: the check
+  // reads the copy back, never the sources again, and what it compares the
+  // copy with is what was read for it.
+  void sourcesAreReadOnceForTheirCopyAndChecksum() {
+    QVERIFY(started_->start());
+    const QString unreadable = old_ + QStringLiteral("/1003-01/Taxes/Sub/b.txt");
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      if (stage == TArchiver::Stage::Copied) setMode(unreadable, 0);
+    });
+    archive();
+    QCOMPARE(volumes(), QStringLiteral("1002,1003,1004"));
+    QCOMPARE(logFrom(QStringLiteral("CHECKING COPY CONTENTS >: Please wait..."), 4),
+             QStringList({"CHECKING COPY CONTENTS >: Please wait...", " Files compared : 3 files, 27 bytes",
+                          "COPY CONTENTS CHECK RESULT >: Successful", " Manifest SHA256SUMS written."}));
+    QFile manifest(copy_ + QStringLiteral("/SHA256SUMS"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    QVERIFY(manifest.readAll().contains(QCryptographicHash::hash("bb", QCryptographicHash::Sha256).toHex() +
+                                        "  1003-01/Taxes/Sub/b.txt\n"));
   }
 
   // Same size, other bytes: the counts and sizes match, the contents do not.

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace qvo;
 using namespace qvo::test;
 
@@ -218,13 +221,15 @@ class ArchiverTest : public QObject {
     // The window stays held between the workers: seen from the run itself.
     QStringList held;
     TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      // Before the copy the window is not shown yet.
+      if (stage == TArchiver::Stage::Created) return;
       Worker::synchronize([&] {
         const bool refused = !copyWindow().close() && copyWindow().isVisible();
         held << QStringLiteral("%1:%2:%3").arg(int(stage)).arg(copyWindow().CmdClose->isEnabled()).arg(refused);
       });
     });
     archive(QStringLiteral("1005"));  // numbers may be skipped
-    QCOMPARE(held, QStringList({"0:0:1", "1:0:1", "2:0:1"}));
+    QCOMPARE(held, QStringList({"1:0:1", "2:0:1", "3:0:1"}));
     QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
     QVERIFY(!QFileInfo::exists(old_));
     // The copy holds the volume and its manifest (three lines of 64 digits,
@@ -350,6 +355,39 @@ class ArchiverTest : public QObject {
                                  QStringList{QString(), QStringLiteral("ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !"),
                                              QStringLiteral("END >: Unsuccessfully terminated --> At <stamp>")};
     QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")), expected);
+  }
+
+  // The archive disk unmounted after the archiver made the copy's folder and
+  // before the copy (its mount point left empty, here the base renamed away
+  // and an empty folder made at its path): the copy goes into the folder the
+  // archiver made and holds, never a new one on whatever took the path; the
+  // check finds no copy at the path and the run fails, the copy removed
+  // where it was made.
+  void baseReplacedBeforeTheCopyReceivesNothing() {
+    QVERIFY(started_->start());
+    const QString archiveFolder = started_->archive.chopped(1);
+    const QString unmounted = archiveFolder + QStringLiteral("-unmounted");
+    bool copiedIntoHeld = false;
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      if (stage == TArchiver::Stage::Created) {
+        QVERIFY(QDir().rename(archiveFolder, unmounted));
+        makeFolder(archiveFolder);
+      } else if (stage == TArchiver::Stage::Copied) {
+        copiedIntoHeld = QFileInfo(unmounted + QStringLiteral("/1003/1003-01/Taxes/a.pdf")).isFile();
+      }
+    });
+    archive();
+    QVERIFY(copiedIntoHeld);
+    QCOMPARE(snapshot(archiveFolder), Snapshot());
+    QVERIFY(!QFileInfo::exists(unmounted + QStringLiteral("/1003")));
+    QVERIFY(QFileInfo(unmounted + QStringLiteral("/1002/1002-01/Old/o.txt")).isFile());
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QVERIFY(!QFileInfo::exists(started_->common + QStringLiteral("1004")));
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")),
+             QStringList({"CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
+                          "ARCHIVE PROCESS RESULT >: Fail ! Bad copy integrity check result !",
+                          "END >: Unsuccessfully terminated --> At <stamp>"}));
   }
 
   // A partial copy that cannot be removed is named in the log, the run
@@ -526,6 +564,14 @@ class ArchiverTest : public QObject {
     QTest::newRow("old folder changed")
         << "write" << " Old current volume not deleted : it changed since it was copied ! Please, check it and "
                       "delete it manually.";
+    // Rewritten to the same size, then with its time put back as well: the
+    // checksums taken while copying no longer hold for it.
+    QTest::newRow("file rewritten, same size")
+        << "rewrite" << " Old current volume not deleted : it changed since it was copied ! Please, check it and "
+                        "delete it manually.";
+    QTest::newRow("file rewritten, same size and time")
+        << "rewrite, time kept" << " Old current volume not deleted : it changed since it was copied ! Please, check "
+                                   "it and delete it manually.";
     QTest::newRow("newer volume")
         << "volume" << " Old current volume not deleted : the new volume is not the current volume ! Please, check "
                        "it and delete it manually.";
@@ -544,6 +590,21 @@ class ArchiverTest : public QObject {
         makeFolder(archiveFolder);
       } else if (change == u"write") {
         writeFile(old_ + QStringLiteral("/1003-01/Taxes/new.txt"), "written meanwhile");
+      } else if (change.startsWith(u"rewrite")) {
+        const QByteArray file = QFile::encodeName(old_ + QStringLiteral("/1003-01/Taxes/a.pdf"));
+        struct stat before;
+        QCOMPARE(::stat(file.constData(), &before), 0);
+        QFile in(QString::fromUtf8(file));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        in.close();
+        QVERIFY(!bytes.isEmpty());
+        bytes[0] = char(bytes[0] ^ 0x20);
+        writeFile(QString::fromUtf8(file), bytes);
+        if (change.endsWith(u"time kept")) {
+          const timespec times[2] = {before.st_atim, before.st_mtim};
+          QCOMPARE(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+        }
       } else {
         Connection other;
         other.open(ConnectionSettings{started_->catalogue->file(), {}});

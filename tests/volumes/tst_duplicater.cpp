@@ -15,7 +15,9 @@
 #include "shell/searchpanel.h"
 #include "transfer/formcopieprogress.h"
 
+#include <QCryptographicHash>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 
 using namespace qvo;
@@ -188,6 +190,73 @@ class DuplicaterTest : public QObject {
     QCOMPARE(log.at(log.size() - 2), QStringLiteral("SUBJECT DUPLICATING RESULT >: Failed ! Subject created but some "
                                                     "errors where encountered during files copy process !"));
     QVERIFY(log.last().startsWith(QStringLiteral("END >: Unsuccessfully terminated ---> At ")));
+  }
+
+  // What is read from the archive is checked against its volume's manifest:
+  // a file changed, gone or added since archiving is named and keeps the
+  // window open on a failed run; the archived folder is never touched.
+  void copyBackChecksWhatItReadsAgainstTheManifest_data() {
+    QTest::addColumn<QByteArray>("manifest");  // "none", "unreadable" or the text
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QStringList>("lines");
+    const QByteArray lease = QCryptographicHash::hash("%PDF lease", QCryptographicHash::Sha256).toHex();
+    const QByteArray annex = QCryptographicHash::hash("annex", QCryptographicHash::Sha256).toHex();
+    const QByteArray other = QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex();
+    // Lines of other subjects, one whose code begins with this one's, are
+    // not this subject's.
+    const QByteArray others = other + "  1002-050/x.txt\n" + other + "  1002-06/Lease/lease.pdf\n";
+    QTest::newRow("as archived") << QByteArray(lease + "  1002-05/Lease/lease.pdf\n" + annex +
+                                               "  1002-05/Lease/Annex/a.txt\n" + others)
+                                 << true << QStringList{" Checked against the manifest -> %1 : 2 files as archived"};
+    QTest::newRow("no manifest") << QByteArray("none") << true
+                                 << QStringList{" No manifest in volume 1002 ! The files read could not be checked -> %1"};
+    QTest::newRow("changed, gone and added")
+        << QByteArray(other + "  1002-05/Lease/lease.pdf\n" + annex + "  1002-05/Lease/gone.txt\n" + others) << false
+        << QStringList{" Not in the manifest -> %1/Lease/Annex/a.txt", " Differs from the manifest -> %1/Lease/lease.pdf",
+                       " Missing, listed in the manifest -> %1/Lease/gone.txt"};
+  }
+  void copyBackChecksWhatItReadsAgainstTheManifest() {
+    QFETCH(QByteArray, manifest);
+    QFETCH(bool, copied);
+    QFETCH(QStringList, lines);
+    if (manifest != "none") writeFile(started_->archive + QStringLiteral("1002/SHA256SUMS"), manifest);
+    const Snapshot archivedFiles = snapshot(source_);
+    select(QStringLiteral("Lease"), archived_);
+    copyBack();
+    QCOMPARE(snapshot(source_), archivedFiles);
+    QCOMPARE(snapshot(target_), archivedFiles);
+    for (QString& line : lines) line = line.arg(source_);
+    std::sort(lines.begin(), lines.end());
+    QStringList log = copyWindow().logLines();
+    const qsizetype end = log.indexOf(QRegularExpression(QStringLiteral("^COPY RESULT >: .*")));
+    QVERIFY(end >= 0);
+    QCOMPARE(log.at(end).left(35), QStringLiteral("COPY RESULT >: Successfully termina"));
+    QStringList after = log.mid(end + 1, lines.size());
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, lines);
+    QCOMPARE(copyWindow().isVisible(), !copied);
+    if (!copied) {
+      QCOMPARE(log.at(log.size() - 2), QStringLiteral("SUBJECT DUPLICATING RESULT >: Failed ! Subject created but some "
+                                                      "errors where encountered during files copy process !"));
+      QCOMPARE(log.size(), end + 1 + lines.size() + 2);
+    } else {
+      QCOMPARE(log.size(), end + 1 + lines.size());
+    }
+  }
+
+  void anUnreadableManifestFailsTheCheck() {
+    const QString manifest = started_->archive + QStringLiteral("1002/SHA256SUMS");
+    writeFile(manifest, "");
+    setMode(manifest, 0);
+    select(QStringLiteral("Lease"), archived_);
+    copyBack();
+    setMode(manifest, 0644);
+    QVERIFY(copyWindow().isVisible());
+    const QStringList log = copyWindow().logLines();
+    QCOMPARE(log.at(log.size() - 3), QStringLiteral(" Can not read ") + manifest +
+                                         QStringLiteral(" : Permission denied ! The files read could not be checked -> ") +
+                                         source_);
+    QCOMPARE(snapshot(target_), snapshot(source_));
   }
 
   void refusals_data() {
