@@ -219,6 +219,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     if (folder.link == qvo::LinkTaken::Followed) entries.push_back({folder.path, folder.identity});
     else folders.push_back(folder.path);
   }
+  const bool hashed = HashFiles && (HashedPairs.empty() || (size_t(i) < HashedPairs.size() && HashedPairs[size_t(i)]));
   if (!FolderFailed) {
     for (const qvo::TreeItem& file : FoundFiles) {
       CurrentSource = file.path;
@@ -237,7 +238,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       const bool relative = rootFd >= 0;
       if (!qvo::copyEntryAt(CurrentSource, relative ? rootFd : AT_FDCWD,
                             relative ? file.path.mid(source.size()) : CurrentTarget, nullptr,
-                            follow ? qvo::FollowLink::Yes : qvo::FollowLink::No, &copied, HashFiles ? &hasher_ : nullptr)) {
+                            follow ? qvo::FollowLink::Yes : qvo::FollowLink::No, &copied, hashed ? &hasher_ : nullptr)) {
         if (hasher_.begun()) (void)hasher_.hexDigest();
         fail();
         break;
@@ -519,6 +520,7 @@ int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests, std::vector<Fi
   TQVOCopy engine;
   engine.SetTargetBase(job.TargetBase);
   engine.SetHashFiles(job.HashFiles);
+  engine.SetHashedPairs(std::move(job.HashedPairs));
   engine.SetTargetRootFolder(job.TargetRootFd);
   engine.StartCopy(std::move(job.SourceFolders), std::move(job.TargetFolders), std::move(job.SourceFiles),
                    std::move(job.TargetFiles), job.Title, job.MoveSources);

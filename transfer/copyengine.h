@@ -61,6 +61,9 @@ class TQVOCopy : public qvo::Worker {
   // copied, from the very bytes written, so that a source is read once for
   // its copy and its checksum. Set before StartCopy; off by default.
   void SetHashFiles(bool hash) { HashFiles = hash; }
+  // With hashing on, only the folder pairs marked true here are hashed
+  // (empty: every pair). Set before StartCopy.
+  void SetHashedPairs(std::vector<bool> pairs) { HashedPairs = std::move(pairs); }
   // Once the thread has ended, with hashing on: one map per folder pair, of
   // the files copied before the run ended.
   const std::vector<qvo::FileDigests>& Digests() const { return Digests_; }
@@ -124,6 +127,7 @@ class TQVOCopy : public qvo::Worker {
   bool MoveSources = false;
   QString TargetBase;
   bool HashFiles = false;
+  std::vector<bool> HashedPairs;
   int TargetRootFd = -1;
   qvo::Sha256Feed hasher_;
   std::vector<qvo::FileDigests> Digests_;
@@ -171,8 +175,9 @@ struct CopyJob {
   bool MoveSources = false;
   // See TQVOCopy::SetTargetBase.
   QString TargetBase;
-  // See TQVOCopy::SetHashFiles.
+  // See TQVOCopy::SetHashFiles and SetHashedPairs.
   bool HashFiles = false;
+  std::vector<bool> HashedPairs;
   // See TQVOCopy::SetTargetRootFolder; -1 for none.
   int TargetRootFd = -1;
 };

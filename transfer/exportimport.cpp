@@ -12,6 +12,7 @@
 #include "verification/archivemanifest.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,7 +108,9 @@ void TExporter::Execute() {
   }
   // What is read from the archive is checked against its volume's manifest.
   qvo::CopyJob job(sources, targets, {}, {}, QStringLiteral("Quarvo Exporter"), false, ExportFolder);
-  job.HashFiles = true;
+  // Only those: a current-volume subject has no manifest to be checked against.
+  job.HashFiles = std::find(archived.begin(), archived.end(), true) != archived.end();
+  job.HashedPairs = archived;
   std::vector<qvo::FileDigests> digests;
   const int copied = qvo::RunCopyEngine(std::move(job), &digests);
   if (!qvo::CopyCompleted(copied)) {

@@ -472,6 +472,15 @@ class CopyEngineTest : public QObject {
     QCOMPARE(runCopy({{tgt}, {path("again")}, {}, {}, QStringLiteral("Quarvo Archiver"), false}, {}, &digests), 0);
     QCOMPARE(digests.size(), size_t(1));
     QVERIFY(digests.front().empty());
+    // Only the pairs asked for: the second is copied without its checksums.
+    CopyJob some({tgt, tgt}, {path("first"), path("second")}, {}, {}, QStringLiteral("Quarvo Exporter"), false);
+    some.HashFiles = true;
+    some.HashedPairs = {true, false};
+    QCOMPARE(runCopy(some, {}, &digests), 0);
+    QCOMPARE(digests.size(), size_t(2));
+    QCOMPARE(digests[0].at("x.txt"), sha("x"));
+    QVERIFY(digests[1].empty());
+    QVERIFY(QFileInfo(path("second") + "/x.txt").isFile());
   }
 
   void faults_data() {
