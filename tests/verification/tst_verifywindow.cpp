@@ -4,6 +4,7 @@
 // check, Cancel saying what was checked, and "Create manifest" for a volume
 // archived without one.
 #include "../shell/startedapp.h"
+#include "../volumes/volumeswindow.h"
 #include "../transfer/copyrun.h"
 #include "testmain.h"
 #include "trees.h"
@@ -47,17 +48,7 @@ class VerifyWindowTest : public QObject {
     QVERIFY(writeManifest(folder, manifestText(build.entries, {}), false, &problem));
   }
   // The Volumes window opened by its command; script acts in it.
-  void withVolumes(const std::function<void(TFormVolumes&)>& script) {
-    dialogs().answerForm([&](QObject* form) {
-      auto* w = qobject_cast<TFormVolumes*>(form);
-      if (w == nullptr) return 0;
-      w->show();
-      script(*w);
-      w->close();
-      return 0;
-    });
-    ViewVolumes();
-  }
+  void withVolumes(const std::function<void(TFormVolumes&)>& script) { withVolumesWindow(dialogs(), script); }
   // The archive check window opened by its command, its scan ended.
   void withArchiveCheck(const std::function<void(TFormArchiveInfos&)>& script) {
     dialogs().answerForm([&](QObject* form) {

@@ -2,6 +2,7 @@
 // backup disk counts, and "Update disks nb" with its input box, its refusal
 // of what is not a whole number and the volume selected again.
 #include "../shell/startedapp.h"
+#include "../volumes/volumeswindow.h"
 #include "testmain.h"
 
 #include "volumes/formvolumes.h"
@@ -19,17 +20,7 @@ class VolumesWindowTest : public QObject {
   ScriptedDialogs& dialogs() { return started_->dialogs(); }
 
   // The window opened by its command; script acts in it.
-  void withWindow(const std::function<void(TFormVolumes&)>& script) {
-    dialogs().answerForm([&](QObject* form) {
-      auto* w = qobject_cast<TFormVolumes*>(form);
-      if (w == nullptr) return 0;
-      w->show();
-      script(*w);
-      w->close();
-      return 0;
-    });
-    ViewVolumes();
-  }
+  void withWindow(const std::function<void(TFormVolumes&)>& script) { withVolumesWindow(dialogs(), script); }
   static QStringList column(const TFormVolumes& w, int col) {
     QStringList out;
     for (int r = 0; r < w.DBGridVolumes->rowCount(); ++r) out << w.DBGridVolumes->item(r, col)->text();
