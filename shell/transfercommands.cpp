@@ -64,6 +64,8 @@ class SecretsGate {
     else
       item.secretFault = QStringLiteral("can not be read");
   }
+  // Whether the password was asked (once at the most).
+  bool asked() const { return asked_; }
 
  private:
   bool asked_ = false;
@@ -163,10 +165,18 @@ void ExportAllResults() {
   qvo::Statement& r = results();
   // The panes follow the current row once, at the end, not at each row.
   qvo::ControlsHeld walking(r);
+  // Both bases found present for one subject of the current volume hold for
+  // the next ones, so the mount table is not read at each row, until the
+  // password is asked: a disk may be unplugged while the box is up.
+  bool basesPresent = false;
+  bool askedWhenChecked = secrets.asked();
   for (r.First(); !r.Eof(); r.Next()) {
-    // Each row: a base found present at one row may be gone at the next
-    // (a disk unplugged while the password is asked, for one).
-    if (!CheckSubjectBases()) return;
+    if (secrets.asked() != askedWhenChecked) basesPresent = false;
+    if (!basesPresent || r.FieldByName(QStringLiteral("volume")).isNull()) {
+      if (!CheckSubjectBases()) return;
+      basesPresent = IsInCurrentVolume();
+      askedWhenChecked = secrets.asked();
+    }
     std::optional<qvo::ExportItem> item = exportItem(secrets);
     if (!item) return;
     items.push_back(std::move(*item));
