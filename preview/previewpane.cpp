@@ -1,7 +1,8 @@
 #include "preview/previewpane.h"
 
+#include "platform/fixedfont.h"
+
 #include <QAction>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,7 +79,7 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   TextPreview->setObjectName(QStringLiteral("TextPreview"));
   TextPreview->setReadOnly(true);
   TextPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
-  TextPreview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  TextPreview->setFont(qvo::fixedPitchFont());
   StackPreview->addWidget(TextPreview);
 
   PanelPreviewInfo = new QWidget(StackPreview);

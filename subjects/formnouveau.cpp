@@ -343,7 +343,9 @@ qvo::SubjectRecord TFormNouveau::record() const {
   r.mots_cles_supp = qvo::withCatalogueLineEnds(MemoKeywordsSupp->toPlainText());
   r.securite = in.privacy + 1;
   r.suivi = CheckBoxSuivi->isChecked();
-  qvo::readInteger(in.year, &r.annee);
+  // The input was checked before a record is made of it: a year that does
+  // not read stays 0, as a subject without one.
+  if (!qvo::readInteger(in.year, &r.annee)) r.annee = 0;
   r.code_conteneur = in.boxCode;
   r.folio = in.folio;
   r.num_dvd = in.startDvd;

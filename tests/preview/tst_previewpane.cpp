@@ -223,7 +223,7 @@ class PreviewPaneTest : public QObject {
     open();
     QStringList shownPaths;
     connect(&pane(), &TPreviewPane::shown, this, [&] { shownPaths << pane().preview().path; });
-    for (const QString& name : {"poster.pdf", "letter.pdf", "photo.jpg", "poster.pdf", "memo.txt"})
+    for (const char* name : {"poster.pdf", "letter.pdf", "photo.jpg", "poster.pdf", "memo.txt"})
       panel_->JvFileListBox1->setCurrentRow(rowOf(name));
     QTRY_VERIFY_WITH_TIMEOUT(!pane().renderer().busy(), 30000);
     QCoreApplication::processEvents();
