@@ -32,7 +32,8 @@ class TQVOCopy : public qvo::Worker {
  public:
   // Result codes. CopyIncomplete: no error, but some entries were left out
   // (special files, links that loop) or, for a move, kept in the source
-  // (they appeared or changed after they were listed); the log names each.
+  // (they appeared or changed after they were listed, or lie on another
+  // disk mounted inside the tree); the log names each.
   enum : int { CopySucceeded = 0, CopyFailed = 1, CopyAborted = 2, CopyIncomplete = 3 };
 
   // Created suspended: StartCopy starts it.
