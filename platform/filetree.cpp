@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qvo {
@@ -245,8 +246,12 @@ bool copyRange(int in, int out, qint64 offset, qint64 length, int& error) {
       return false;
     }
     if (n == 0) {
-      error = EIO;
-      return false;
+      // Some file systems (FUSE ones, those of the kernel's own files) say
+      // nothing is there where a file of that size has bytes, as cp knows:
+      // plain reads take it from here, and they do tell a file that really
+      // ended before its size.
+      range = false;
+      continue;
     }
     offset += n;
     length -= n;
@@ -513,6 +518,26 @@ bool readIdentity(const QByteArray& path, EntryIdentity& identity) {
   if (::lstat(path.constData(), &st) != 0) return false;
   identity = identityOf(st);
   return true;
+}
+
+bool readMountPlace(const QByteArray& path, MountPlace& place) {
+#ifdef STATX_MNT_ID
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) != 0) return false;
+  place.device = quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  place.knownMount = (sx.stx_mask & STATX_MNT_ID) != 0;
+  place.mount = place.knownMount ? quint64(sx.stx_mnt_id) : 0;
+  return true;
+#else
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0) return false;
+  place = {quint64(st.st_dev), 0, false};
+  return true;
+#endif
+}
+
+bool onSameMount(const MountPlace& a, const MountPlace& b) {
+  return a.device == b.device && (!a.knownMount || !b.knownMount || a.mount == b.mount);
 }
 
 bool copyEntry(const QByteArray& source, const QByteArray& target, int* errorCode, FollowLink follow,

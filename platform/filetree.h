@@ -36,6 +36,20 @@ EntryIdentity identityOf(const struct stat& st);
 // The entry itself, a link not followed; false when it cannot be read.
 [[nodiscard]] bool readIdentity(const QByteArray& path, EntryIdentity& identity);
 
+// Where an entry lies: its file system and, where the system tells it, the
+// mount it is reached through (a bind mount of the same file system is
+// another mount).
+struct MountPlace {
+  quint64 device = 0;
+  quint64 mount = 0;
+  bool knownMount = false;
+};
+// The entry itself, a link not followed; false when it cannot be read.
+[[nodiscard]] bool readMountPlace(const QByteArray& path, MountPlace& place);
+// True when both lie on the same mount (judged by the device alone where a
+// mount is not known).
+[[nodiscard]] bool onSameMount(const MountPlace& a, const MountPlace& b);
+
 enum class EntryKind { File, Link, Folder };
 
 struct FolderEntry {

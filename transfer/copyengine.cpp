@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,24 +39,6 @@ bool hasDotPart(const QString& path) {
   for (const QStringView part : QStringView(path).split(u'/'))
     if (part == u"." || part == u"..") return true;
   return false;
-}
-
-// Removes a file, a link or an empty folder. A write-protected folder of the
-// user's own (copied from a read-only disk) is emptied all the same: the move
-// took everything it holds.
-bool removeEntryOrFolder(const QByteArray& path, bool folder) {
-  auto remove = [&] { return folder ? ::rmdir(path.constData()) : ::unlink(path.constData()); };
-  if (remove() == 0) return true;
-  if (errno != EACCES && errno != EPERM) return false;
-  const QByteArray parent = parentOf(path);
-  struct stat st;
-  if (::lstat(parent.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & S_IRWXU) == S_IRWXU) {
-    errno = EACCES;
-    return false;
-  }
-  if (::chmod(parent.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) return false;
-  return remove() == 0;
 }
 
 QString copyError(const QString& source, const QString& target) {
@@ -112,6 +96,9 @@ void TQVOCopy::Run() {
   CopiedFolders.clear();
   ListedFolders.clear();
   NotedPaths.clear();
+  OtherDisks.clear();
+  OpenedFolders.clear();
+  DeletedLinks.clear();
   Digests_.assign(size_t(SourceFolders.size()), {});
   Identities_.assign(size_t(SourceFolders.size()), {});
   InitWindow();
@@ -340,6 +327,9 @@ bool TQVOCopy::DeleteSources() {
   PhaseText = QStringLiteral("Deleting source files...");
   StepMax = int(CopiedEntries.size() + CopiedFolders.size());
   ShowPhase();
+  // Whatever ends the deleting, a folder that stays keeps the mode it had.
+  const auto restore = qScopeGuard([this] { RestoreOpenedFolders(); });
+  FindOtherDisks();
   // Exactly what was copied, each still the very entry that was copied: a
   // file that came or changed since stays, and so does its folder.
   for (const Copied& entry : CopiedEntries) {
@@ -347,6 +337,7 @@ bool TQVOCopy::DeleteSources() {
     CurrentTarget.clear();
     ShowStep();
     if (Terminated()) return false;
+    if (OtherDisks.contains(parentOf(entry.path))) continue;  // named with its disk
     DeleteEntry(entry.path, entry.identity);
   }
   for (auto it = CopiedFolders.rbegin(); it != CopiedFolders.rend(); ++it) {
@@ -354,34 +345,88 @@ bool TQVOCopy::DeleteSources() {
     CurrentTarget.clear();
     ShowStep();
     if (Terminated()) return false;
+    if (OtherDisks.contains(*it)) continue;
     DeleteFolder(*it);
   }
   return true;
 }
 
+void TQVOCopy::FindOtherDisks() {
+  // A disk mounted inside a moved tree was copied with it, but it is not the
+  // tree's to empty: the move deletes only on its root's file system.
+  QSet<QByteArray> roots;
+  for (const QString& root : std::as_const(SourceFolders)) {
+    QByteArray bare = QFile::encodeName(root);
+    while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
+    roots.insert(bare);
+  }
+  qvo::MountPlace root;
+  bool rootKnown = false;
+  // Pre-order: each root before its folders, each folder before those below.
+  for (const QByteArray& folder : CopiedFolders) {
+    if (roots.contains(folder)) {
+      rootKnown = qvo::readMountPlace(folder, root);
+      continue;
+    }
+    if (OtherDisks.contains(parentOf(folder))) {
+      OtherDisks.insert(folder);
+      continue;
+    }
+    qvo::MountPlace here;
+    // A folder gone or unreadable meanwhile is left to its delete, which
+    // says what became of it.
+    if (!rootKnown || !qvo::readMountPlace(folder, here) || qvo::onSameMount(here, root)) continue;
+    OtherDisks.insert(folder);
+    Incomplete = true;
+    ReportNote(QStringLiteral(" Kept, on another disk -> "), folder);
+  }
+}
+
 bool TQVOCopy::DeleteEntry(const QByteArray& path, const qvo::EntryIdentity& copied) {
-  qvo::EntryIdentity now;
-  if (!qvo::readIdentity(path, now)) {
+  struct stat st;
+  if (::lstat(path.constData(), &st) != 0) {
     if (errno == ENOENT) return true;  // another program removed it meanwhile
     ErrorText = QStringLiteral("Error on deleting -> ") + shown(path);
     ReportError();
     return false;
   }
-  if (now != copied) {
+  const qvo::EntryIdentity now = qvo::identityOf(st);
+  // Another name of a file the move deleted a name of: that delete changed
+  // its change time, and nothing else may have changed since.
+  const qvo::EntryIdentity* expected = &copied;
+  const auto earlier = DeletedLinks.find({now.device, now.inode});
+  if (earlier != DeletedLinks.end() && earlier->second.copied == copied) expected = &earlier->second.left;
+  if (now != *expected) {
     Incomplete = true;
     ReportNote(QStringLiteral(" Kept, changed since it was copied -> "), path);
     return false;
   }
-  if (!removeEntryOrFolder(path, false)) {
+  // A file with other names is held, so that what this delete leaves of it
+  // can be read once the name is gone.
+  int held = -1;
+  if (st.st_nlink > 1) held = ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const auto release = qScopeGuard([held] {
+    if (held >= 0) ::close(held);
+  });
+  if (!RemoveSource(path, false)) {
+    if (errno == EBUSY) {
+      // A file mounted over this name: it is another file system's.
+      Incomplete = true;
+      ReportNote(QStringLiteral(" Kept, on another disk -> "), path);
+      return false;
+    }
     ErrorText = QStringLiteral("Error on deleting -> ") + shown(path);
     ReportError();
     return false;
   }
+  struct stat left;
+  if (held >= 0 && ::fstat(held, &left) == 0 && left.st_dev == st.st_dev && left.st_ino == st.st_ino)
+    DeletedLinks[{now.device, now.inode}] = {copied, qvo::identityOf(left)};
   return true;
 }
 
 bool TQVOCopy::DeleteFolder(const QByteArray& path) {
-  if (removeEntryOrFolder(path, true)) return true;
+  if (RemoveSource(path, true)) return true;
   if (errno == ENOENT) return true;
   if (errno != ENOTEMPTY && errno != EEXIST) {
     ErrorText = QStringLiteral("Error on deleting -> ") + shown(path);
@@ -403,6 +448,47 @@ bool TQVOCopy::DeleteFolder(const QByteArray& path) {
     ::closedir(dir);
   }
   return false;
+}
+
+bool TQVOCopy::RemoveSource(const QByteArray& path, bool folder) {
+  auto remove = [&] { return folder ? ::rmdir(path.constData()) : ::unlink(path.constData()); };
+  if (remove() == 0) return true;
+  const int error = errno;
+  if (error != EACCES && error != EPERM) return false;
+  // A write-protected folder of the user's own (copied from a read-only
+  // disk) that the move is emptying is opened for it: the move took
+  // everything it holds. A folder outside what was moved (the one a moved
+  // root or a moved single file lies in) keeps the mode the user gave it.
+  const QByteArray parent = parentOf(path);
+  struct stat st;
+  if (!ListedFolders.contains(parent) || ::lstat(parent.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != ::geteuid() || (st.st_mode & S_IRWXU) == S_IRWXU) {
+    errno = error;
+    return false;
+  }
+  const auto known = std::find_if(OpenedFolders.begin(), OpenedFolders.end(),
+                                  [&](const OpenedFolder& f) { return f.path == parent; });
+  if (known == OpenedFolders.end())
+    OpenedFolders.push_back({parent, quint64(st.st_dev), quint64(st.st_ino), unsigned(st.st_mode & 07777)});
+  if (::chmod(parent.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) {
+    errno = error;
+    return false;
+  }
+  return remove() == 0;
+}
+
+void TQVOCopy::RestoreOpenedFolders() {
+  for (const OpenedFolder& folder : OpenedFolders) {
+    // Only the very folder that was opened: one that took its path since is
+    // not ours to change.
+    const int fd = ::open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;  // deleted with the move
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && quint64(st.st_dev) == folder.device && quint64(st.st_ino) == folder.inode)
+      (void)::fchmod(fd, folder.mode);
+    ::close(fd);
+  }
+  OpenedFolders.clear();
 }
 
 void TQVOCopy::ReportNote(const QString& text, const QByteArray& path) {
@@ -508,6 +594,9 @@ void TQVOCopy::Finish() {
   CopiedFolders = {};
   ListedFolders = {};
   NotedPaths = {};
+  OtherDisks = {};
+  OpenedFolders = {};
+  DeletedLinks = {};
   SourceFiles.clear();
   TargetFiles.clear();
 }

@@ -32,7 +32,8 @@ class TQVOCopy : public qvo::Worker {
  public:
   // Result codes. CopyIncomplete: no error, but some entries were left out
   // (special files, links that loop) or, for a move, kept in the source
-  // (they appeared or changed after they were listed); the log names each.
+  // (they appeared or changed after they were listed, or lie on another
+  // disk mounted inside the tree); the log names each.
   enum : int { CopySucceeded = 0, CopyFailed = 1, CopyAborted = 2, CopyIncomplete = 3 };
 
   // Created suspended: StartCopy starts it.
@@ -96,6 +97,15 @@ class TQVOCopy : public qvo::Worker {
   // that was copied.
   bool DeleteEntry(const QByteArray& path, const qvo::EntryIdentity& copied);
   bool DeleteFolder(const QByteArray& path);
+  // Removes a file, a link or an empty folder of a move; a write-protected
+  // folder the move is emptying is opened for it (see OpenedFolders).
+  bool RemoveSource(const QByteArray& path, bool folder);
+  // Finds the moved folders that lie on another file system than their
+  // root's (a disk mounted inside the tree): they and what they hold stay.
+  void FindOtherDisks();
+  // Gives each folder opened for deleting that is still there its own mode
+  // back.
+  void RestoreOpenedFolders();
   bool Terminated() const { return cancelRequested(); }
   void Abort();
 
@@ -144,6 +154,25 @@ class TQVOCopy : public qvo::Worker {
   std::vector<QByteArray> CopiedFolders;  // pre-order
   QSet<QByteArray> ListedFolders;
   QSet<QByteArray> NotedPaths;  // already named in the log
+  // Moved folders on another file system than their root's: never deleted
+  // from, since what they hold is not the tree's own.
+  QSet<QByteArray> OtherDisks;
+  // The folders a move gave u+rwx to empty them, with the mode they had.
+  struct OpenedFolder {
+    QByteArray path;
+    quint64 device;
+    quint64 inode;
+    unsigned mode;
+  };
+  std::vector<OpenedFolder> OpenedFolders;
+  // Files with several names: deleting one name changes the change time of
+  // the others. What the move's own delete left, by device and inode, with
+  // the identity the file had when it was copied.
+  struct LinkLeft {
+    qvo::EntryIdentity copied;
+    qvo::EntryIdentity left;
+  };
+  std::map<std::pair<quint64, quint64>, LinkLeft> DeletedLinks;
   bool Incomplete = false;
 
   bool listingFailed_ = false;

@@ -3,7 +3,11 @@
    bytes (the last write before is cut short, as a real full disk does). The
    test turns it on through qvo_enospc_set. A second folder makes a file
    system that copies short: reads and kernel copies from files under it end
-   early, as if the file were shorter (qvo_shortread_set). */
+   early, as if the file were shorter (qvo_shortread_set). A third makes a
+   file system whose kernel copies give nothing, as some FUSE file systems
+   and those of the kernel's own files do: copy_file_range from a file under
+   it copies 0 bytes wherever it starts, while reads give the file's bytes
+   (qvo_emptycopy_set). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -16,6 +20,8 @@
 
 static volatile int shortActive;
 static void cutRead(int fd, long long offset, size_t* count);
+static volatile int emptyActive;
+static int givesNothing(int fd);
 
 static char folder[PATH_MAX];
 static size_t folderLength;
@@ -76,6 +82,7 @@ ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, si
   static ssize_t (*real)(int, loff_t*, int, loff_t*, size_t, unsigned int);
   if (real == NULL) real = (ssize_t(*)(int, loff_t*, int, loff_t*, size_t, unsigned int))dlsym(RTLD_NEXT, "copy_file_range");
   if (!limit(out, &count)) return -1;
+  if (emptyActive && givesNothing(in)) return 0;
   if (shortActive) {
     cutRead(in, inOffset ? *inOffset : lseek(in, 0, SEEK_CUR), &count);
     if (count == 0) return 0;
@@ -152,4 +159,41 @@ ssize_t read(int fd, void* buffer, size_t count) {
     if (count == 0) return 0;
   }
   return real(fd, buffer, count);
+}
+
+/* --- Kernel copies that give nothing -------------------------------------- */
+
+static char emptyFolder[PATH_MAX];
+static size_t emptyFolderLength;
+static volatile long long emptyCopies;
+
+void qvo_emptycopy_set(const char* under) {
+  emptyActive = 0;
+  __sync_synchronize();
+  if (under == NULL || strlen(under) + 2 > sizeof emptyFolder) return;
+  strcpy(emptyFolder, under);
+  emptyFolderLength = strlen(emptyFolder);
+  if (emptyFolderLength == 0 || emptyFolder[emptyFolderLength - 1] != '/') {
+    emptyFolder[emptyFolderLength++] = '/';
+    emptyFolder[emptyFolderLength] = '\0';
+  }
+  emptyCopies = 0;
+  __sync_synchronize();
+  emptyActive = 1;
+}
+
+/* How many kernel copies gave nothing since the folder was set. */
+long long qvo_emptycopy_count(void) { return emptyCopies; }
+
+/* True when fd is a file under the folder: the copy gives nothing. */
+static int givesNothing(int fd) {
+  char link[64];
+  char path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return 0;
+  path[n] = '\0';
+  if (strncmp(path, emptyFolder, emptyFolderLength) != 0) return 0;
+  __sync_fetch_and_add(&emptyCopies, 1);
+  return 1;
 }

@@ -37,4 +37,18 @@ bool shortCopiesUnder(const QString& folder, qint64 allowed) {
   return true;
 }
 
+bool kernelCopiesGiveNothingUnder(const QString& folder) {
+  using Set = void (*)(const char*);
+  auto set = reinterpret_cast<Set>(::dlsym(RTLD_DEFAULT, "qvo_emptycopy_set"));
+  if (set == nullptr) return false;
+  set(folder.isEmpty() ? nullptr : QFile::encodeName(folder).constData());
+  return true;
+}
+
+qint64 kernelCopiesThatGaveNothing() {
+  using Count = long long (*)();
+  auto count = reinterpret_cast<Count>(::dlsym(RTLD_DEFAULT, "qvo_emptycopy_count"));
+  return count == nullptr ? -1 : qint64(count());
+}
+
 }  // namespace qvo::test

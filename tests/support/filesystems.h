@@ -25,5 +25,13 @@ bool fullDiskUnder(const QString& folder, qint64 allowed);
 // from files under folder (canonical) say the file ends once allowed bytes
 // were read. An empty folder turns it off. False when the shim is not loaded.
 bool shortCopiesUnder(const QString& folder, qint64 allowed);
+// The same shim as a file system whose kernel copies give nothing, as some
+// FUSE file systems do: copy_file_range from a file under folder (canonical)
+// copies 0 bytes, while reads give every byte. An empty folder turns it off.
+// False when the shim is not loaded.
+bool kernelCopiesGiveNothingUnder(const QString& folder);
+// How many kernel copies gave nothing since the folder was set; -1 when the
+// shim is not loaded.
+qint64 kernelCopiesThatGaveNothing();
 
 }  // namespace qvo::test

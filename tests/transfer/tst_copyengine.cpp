@@ -4,6 +4,7 @@
 // source is lost.
 #include "catalogue.h"
 #include "copyrun.h"
+#include "filesystems.h"
 #include "scripteddialogs.h"
 #include "testmain.h"
 #include "trees.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
@@ -38,6 +40,8 @@ const QString kAborted = QStringLiteral("COPY RESULT >: Aborted by User ! ---> A
 const QString kIncomplete = QStringLiteral("COPY RESULT >: Terminated, except for the entries listed above ! ---> At <stamp>");
 
 enum class Tree { Plain, Links, Specials, OddName, ReadOnly };
+enum class ReadOnlyFolder { RootsFolder, SingleFilesFolder, KeptFolderInside };
+enum class HardLinks { OneFolder, ThreeFolders, NameOutside, GivenAlone, Changed };
 enum class Fault {
   TargetFileExists,
   ReadOnlyTargetParent,
@@ -69,6 +73,8 @@ Snapshot without(Snapshot s, const QByteArray& kind) {
 
 Q_DECLARE_METATYPE(Tree)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(ReadOnlyFolder)
+Q_DECLARE_METATYPE(HardLinks)
 
 class CopyEngineTest : public QObject {
   Q_OBJECT
@@ -78,6 +84,9 @@ class CopyEngineTest : public QObject {
   std::unique_ptr<TFormCopieProgress> form_;
   std::unique_ptr<QTemporaryDir> dir_;
   QString outside_;
+  // Disks mounted inside a tree: src/disk and src/sub/disk below this folder.
+  QString disks_;
+  bool disksMounted_ = false;
 
   QString path(const QString& relative) const { return dir_->filePath(relative); }
   QStringList log() const { return normalizedLog(form_->logLines()); }
@@ -94,7 +103,22 @@ class CopyEngineTest : public QObject {
   }
 
  private slots:
+  // Mounted while the test still may, before it gives up root: a tmpfs of
+  // the test's own over a folder kept for it, so that nothing stays behind
+  // when the test ends, and two small ones inside it, in a tree.
+  bool mountDisks() {
+    if (geteuid() != 0) return false;
+    if (!QDir().mkpath(disks_) || !mountSmallTmpfs(disks_, qint64(16) << 20)) return false;
+    for (const QString& inner : {QStringLiteral("/src/disk"), QStringLiteral("/src/sub/disk")})
+      if (!QDir().mkpath(disks_ + inner) || !mountSmallTmpfs(disks_ + inner, qint64(1) << 20)) return false;
+    // The test's user fills and empties the tree.
+    return ::chmod(QFile::encodeName(disks_ + "/src").constData(), 0777) == 0 &&
+           ::chmod(QFile::encodeName(disks_ + "/src/sub").constData(), 0777) == 0;
+  }
+
   void initTestCase() {
+    disks_ = QDir::tempPath() + QStringLiteral("/quarvo-test-disks");
+    disksMounted_ = mountDisks();
     // File modes must apply to the test, as they do to the user.
     QVERIFY(dropRootPrivileges());
     QVERIFY(geteuid() != 0);
@@ -481,6 +505,211 @@ class CopyEngineTest : public QObject {
     QCOMPARE(digests[0].at("x.txt"), sha("x"));
     QVERIFY(digests[1].empty());
     QVERIFY(QFileInfo(path("second") + "/x.txt").isFile());
+  }
+
+  // A disk mounted inside a moved tree is copied with it, but a move
+  // deletes only on its root's file system: the disk keeps all it holds, and
+  // the log names it once.
+  void moveKeepsWhatIsOnAnotherDisk_data() {
+    QTest::addColumn<bool>("wholeTree");
+    QTest::newRow("a disk below the root and one deeper") << true;
+    QTest::newRow("a disk right below the root") << false;
+  }
+
+  void moveKeepsWhatIsOnAnotherDisk() {
+    QFETCH(bool, wholeTree);
+    if (!disksMounted_) QSKIP("no second file system: the test does not run as root or may not mount");
+    const QString src = disks_ + "/src";
+    // The mount points stay; everything else below them goes.
+    const auto empty = qScopeGuard([src] { QDir(src).removeRecursively(); });
+    QDir(src).removeRecursively();
+    writeFile(src + "/x.txt", "x");
+    writeFile(src + "/disk/a.txt", "on another disk");
+    writeFile(src + "/disk/inner/b.txt", "deeper on it");
+    writeFile(src + "/sub/y.txt", "yy");
+    writeFile(src + "/sub/deeper/z.txt", "zzz");
+    writeFile(src + "/sub/disk/c.txt", "on a third disk");
+    const QString root = wholeTree ? src : src + "/sub";
+    const Snapshot before = snapshot(root);
+    const QString tgt = path("target");
+
+    QCOMPARE(runCopy({{root}, {tgt}, {}, {}, QStringLiteral("Quarvo moving files to subject folder"), true}), 3);
+
+    QStringList lines{" Kept, on another disk -> " + src + "/sub/disk"};
+    if (wholeTree) lines.prepend(" Kept, on another disk -> " + src + "/disk");
+    QStringList shown = log();
+    std::sort(shown.begin() + 1, shown.end() - 1);
+    QCOMPARE(shown, QStringList{kStart} + lines + QStringList{kIncomplete});
+    QCOMPARE(snapshot(tgt), before);
+    Snapshot left{{"disk", "D"},
+                  {"disk/a.txt", "Fon another disk"},
+                  {"disk/inner", "D"},
+                  {"disk/inner/b.txt", "Fdeeper on it"},
+                  {"sub", "D"},
+                  {"sub/disk", "D"},
+                  {"sub/disk/c.txt", "Fon a third disk"}};
+    if (!wholeTree) left["x.txt"] = "Fx";
+    QCOMPARE(snapshot(src), left);
+    QVERIFY(form_->expanded());
+  }
+
+  // A move opens a write-protected folder only to empty one it moved: the
+  // folder a moved root or a moved single file lies in keeps the mode the
+  // user gave it (the entry stays, with its line), and a moved folder that
+  // stays for what it still holds gets its own mode back.
+  void readOnlyFoldersKeepTheirMode_data() {
+    QTest::addColumn<ReadOnlyFolder>("folder");
+    QTest::newRow("the folder of a moved root") << ReadOnlyFolder::RootsFolder;
+    QTest::newRow("the folder of a moved single file") << ReadOnlyFolder::SingleFilesFolder;
+    QTest::newRow("a moved folder kept for a changed file") << ReadOnlyFolder::KeptFolderInside;
+  }
+
+  void readOnlyFoldersKeepTheirMode() {
+    QFETCH(ReadOnlyFolder, folder);
+    const QString locked = path("locked");
+    const QString tgt = path("target");
+    QStringList folders, files, fileTargets;
+    QString readOnly;
+    switch (folder) {
+      case ReadOnlyFolder::RootsFolder:
+        writeFile(locked + "/src/x.txt", "x");
+        writeFile(locked + "/src/sub/y.txt", "yy");
+        folders << locked + "/src";
+        readOnly = locked;
+        break;
+      case ReadOnlyFolder::SingleFilesFolder:
+        writeFile(locked + "/one.txt", "1");
+        files << locked + "/one.txt";
+        fileTargets << tgt + "/one.txt";
+        readOnly = locked;
+        break;
+      case ReadOnlyFolder::KeptFolderInside:
+        writeFile(locked + "/x.txt", "x");
+        writeFile(locked + "/sub/y.txt", "yy");
+        writeFile(locked + "/sub/deeper/z.txt", "zzz");
+        folders << locked;
+        readOnly = locked + "/sub";
+        connect(form_.get(), &TFormCopieProgress::phaseShown, this, [&](const QString& phase) {
+          if (phase != u"Deleting source files...") return;
+          QFile f(locked + "/sub/y.txt");
+          QVERIFY(f.open(QIODevice::Append));
+          f.write(" and more");
+        });
+        break;
+    }
+    setMode(readOnly, 0555);
+    QStringList folderTargets;
+    if (!folders.isEmpty()) folderTargets << tgt;
+
+    const int result =
+        runCopy({folders, folderTargets, files, fileTargets, QStringLiteral("Quarvo moving files to subject folder"), true});
+
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(readOnly).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0555u);
+    switch (folder) {
+      case ReadOnlyFolder::RootsFolder:
+        QCOMPARE(result, 1);
+        QCOMPARE(log(), (QStringList{kStart, " Error 1 : Error on deleting -> " + locked + "/src", kFail}));
+        QCOMPARE(snapshot(tgt), (Snapshot{{"x.txt", "Fx"}, {"sub", "D"}, {"sub/y.txt", "Fyy"}}));
+        QCOMPARE(snapshot(locked), (Snapshot{{"src", "D"}}));
+        break;
+      case ReadOnlyFolder::SingleFilesFolder:
+        QCOMPARE(result, 1);
+        QCOMPARE(log(), (QStringList{kStart, " Error 1 : Error on deleting -> " + locked + "/one.txt", kFail}));
+        QCOMPARE(snapshot(tgt), (Snapshot{{"one.txt", "F1"}}));
+        QCOMPARE(snapshot(locked), (Snapshot{{"one.txt", "F1"}}));
+        break;
+      case ReadOnlyFolder::KeptFolderInside:
+        QCOMPARE(result, 3);
+        QCOMPARE(log(), (QStringList{kStart, " Kept, changed since it was copied -> " + locked + "/sub/y.txt", kIncomplete}));
+        QCOMPARE(snapshot(tgt), (Snapshot{{"x.txt", "Fx"},
+                                          {"sub", "D"},
+                                          {"sub/y.txt", "Fyy"},
+                                          {"sub/deeper", "D"},
+                                          {"sub/deeper/z.txt", "Fzzz"}}));
+        QCOMPARE(snapshot(locked), (Snapshot{{"sub", "D"}, {"sub/y.txt", "Fyy and more"}}));
+        break;
+    }
+  }
+
+  // The names of a file with several (hard links) are moved like any
+  // others: deleting one changes the others' change time, which is the
+  // move's own doing, not a change of the file. A file changed after it was
+  // copied still stays under every name.
+  void hardLinksAreMovedWithAllTheirNames_data() {
+    QTest::addColumn<HardLinks>("links");
+    QTest::newRow("two names in one folder") << HardLinks::OneFolder;
+    QTest::newRow("three names in three folders") << HardLinks::ThreeFolders;
+    QTest::newRow("a name outside the tree") << HardLinks::NameOutside;
+    QTest::newRow("two names given alone") << HardLinks::GivenAlone;
+    QTest::newRow("changed after it was copied") << HardLinks::Changed;
+  }
+
+  void hardLinksAreMovedWithAllTheirNames() {
+    QFETCH(HardLinks, links);
+    const QString src = path("src");
+    const QString tgt = path("target");
+    auto addName = [](const QString& from, const QString& to) {
+      makeFolder(QFileInfo(to).path());
+      QCOMPARE(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    writeFile(src + "/letter.txt", "one file, several names");
+    writeFile(src + "/other.txt", "o");
+    QStringList folders{src}, files, fileTargets;
+    switch (links) {
+      case HardLinks::OneFolder:
+      case HardLinks::Changed: addName(src + "/letter.txt", src + "/copy of letter.txt"); break;
+      case HardLinks::ThreeFolders:
+        addName(src + "/letter.txt", src + "/sub/letter.txt");
+        addName(src + "/letter.txt", src + "/sub/deeper/letter.txt");
+        break;
+      case HardLinks::NameOutside: addName(src + "/letter.txt", outside_ + "/letter.txt"); break;
+      case HardLinks::GivenAlone:
+        addName(src + "/letter.txt", src + "/second name.txt");
+        folders.clear();
+        files << src + "/letter.txt" << src + "/second name.txt";
+        fileTargets << tgt + "/letter.txt" << tgt + "/second name.txt";
+        break;
+    }
+    if (links == HardLinks::Changed) {
+      connect(form_.get(), &TFormCopieProgress::phaseShown, this, [&](const QString& phase) {
+        if (phase != u"Deleting source files...") return;
+        QFile f(src + "/letter.txt");
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(" and more");
+      });
+    }
+    const Snapshot before = snapshot(src);
+    QStringList folderTargets;
+    if (!folders.isEmpty()) folderTargets << tgt;
+
+    const int result = runCopy({folders, folderTargets, files, fileTargets, QStringLiteral("Quarvo Importer"), true});
+
+    Snapshot copied = before;
+    if (links == HardLinks::GivenAlone) copied.remove("other.txt");
+    QCOMPARE(snapshot(tgt), copied);
+    if (links == HardLinks::Changed) {
+      QCOMPARE(result, 3);
+      QStringList shown = log();
+      std::sort(shown.begin() + 1, shown.end() - 1);
+      QCOMPARE(shown, (QStringList{kStart, " Kept, changed since it was copied -> " + src + "/copy of letter.txt",
+                                   " Kept, changed since it was copied -> " + src + "/letter.txt", kIncomplete}));
+      QCOMPARE(snapshot(src), (Snapshot{{"letter.txt", "Fone file, several names and more"},
+                                        {"copy of letter.txt", "Fone file, several names and more"}}));
+      return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(log(), (QStringList{kStart, kSuccess}));
+    if (links == HardLinks::GivenAlone) QCOMPARE(snapshot(src), (Snapshot{{"other.txt", "Fo"}}));
+    else QVERIFY(!QFileInfo::exists(src));
+    if (links == HardLinks::NameOutside) {
+      // The name outside is not the move's: it stays, the file's last name.
+      struct stat st;
+      QCOMPARE(::stat(QFile::encodeName(outside_ + "/letter.txt").constData(), &st), 0);
+      QCOMPARE(st.st_nlink, nlink_t(1));
+      QCOMPARE(snapshot(outside_).value("letter.txt"), QByteArray("Fone file, several names"));
+    }
   }
 
   void faults_data() {
