@@ -455,7 +455,7 @@ class ArchiverTest : public QObject {
   // catalogue refuses the new volume) and cannot remove it: the copy keeps
   // its mark to the end, so that the next run knows it as partial, offers to
   // remove it, says so in its log and archives. The mark is never counted:
-  // not by the manifest written meanwhile.
+  // not by the contents check that reads the copy back meanwhile.
   void copyFailingLateStaysMarked_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("lines");  // from the first line of the canceling
@@ -498,11 +498,10 @@ class ArchiverTest : public QObject {
     if (fault == u"contents") {
       QVERIFY(said.contains(QStringLiteral(" Contents differ -> 1003-01/Taxes/a.pdf")));
     } else {
-      // Read back and listed before the volume was refused: the mark is no
-      // file of the volume.
-      const QByteArray manifest = snapshot(copy_).value("SHA256SUMS");
-      QCOMPARE(manifest.count('\n'), 3);
-      QVERIFY(!manifest.contains(".quarvo-archiving"));
+      // Read back before the volume was refused, the mark there: it is no
+      // file of the volume (a.pdf, b.txt and .hidden).
+      QVERIFY(said.contains(QStringLiteral(" Files compared : 3 files, 9 bytes")));
+      QVERIFY(said.contains(QStringLiteral(" Manifest SHA256SUMS written.")));
     }
     QVERIFY(!said.join(u'\n').contains(QStringLiteral(".quarvo-archiving")));
     for (QString& line : lines) line = line.arg(copy_);
