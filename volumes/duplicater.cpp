@@ -32,9 +32,11 @@ QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : pat
 
 void TDuplicater::Execute() {
   Result_ = NotCreated;
-  Worker::synchronize([this] {
+  bool created = false;
+  Worker::synchronize([&] {
     try {
       CreateSubject();
+      created = true;
     } catch (const qvo::ExplainedFailure&) {
       // A failure of the catalogue is told as every other one: in the
       // user's words, the catalogue's own text in the details.
@@ -45,7 +47,7 @@ void TDuplicater::Execute() {
       qvo::ShowMessage(failure_, kCaption, qvo::MsgIcon::Warning);
     }
   });
-  if (!failure_.isEmpty()) return;
+  if (!created) return;
   // The files are checked against the archived volume's manifest as they are
   // read: a file that changed on the archive disk since it was archived is
   // named, and the window stays open on it.
