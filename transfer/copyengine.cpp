@@ -92,6 +92,7 @@ void TQVOCopy::Run() {
   ReturnValue_ = CopySucceeded;
   ErrorCount = 0;
   Incomplete = false;
+  targetLost_ = false;
   CopiedEntries.clear();
   CopiedFolders.clear();
   ListedFolders.clear();
@@ -111,8 +112,14 @@ void TQVOCopy::Run() {
 }
 
 void TQVOCopy::Abort() {
-  ReturnValue_ = CopyAborted;
+  // Stopped because the target went away: a failure, not the user's cancel.
+  ReturnValue_ = targetLost_ ? CopyFailed : CopyAborted;
   Finish();
+}
+
+bool TQVOCopy::TargetLost() {
+  if (!targetLost_ && TargetCheck && !TargetCheck()) targetLost_ = true;
+  return targetLost_;
 }
 
 bool TQVOCopy::RootRefused(const QString& sourceRoot, const QString& targetRoot) const {
@@ -193,7 +200,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     CurrentSource = folder.path;
     CurrentTarget = target + folder.path.mid(source.size());
     ShowStep();
-    if (Terminated()) return false;
+    if (Terminated() || TargetLost()) return false;
     if (!(rootFd >= 0 ? qvo::makeFolderAt(rootFd, folder.path.mid(source.size())) : qvo::makeFolder(CurrentTarget))) {
       FolderFailed = true;
       fail();
@@ -212,7 +219,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
       CurrentSource = file.path;
       CurrentTarget = target + file.path.mid(source.size());
       ShowStep();
-      if (Terminated()) return false;
+      if (Terminated() || TargetLost()) return false;
       if (file.kind == qvo::TreeItemKind::Special) {
         Incomplete = true;
         ReportNote(file.link == qvo::LinkTaken::Loops ? QStringLiteral(" Skipped, link that loops -> ")
@@ -611,6 +618,7 @@ int RunCopyEngine(CopyJob job, std::vector<FileDigests>* digests, std::vector<Fi
   engine.SetHashFiles(job.HashFiles);
   engine.SetHashedPairs(std::move(job.HashedPairs));
   engine.SetTargetRootFolder(job.TargetRootFd);
+  engine.SetTargetCheck(std::move(job.TargetCheck));
   engine.StartCopy(std::move(job.SourceFolders), std::move(job.TargetFolders), std::move(job.SourceFiles),
                    std::move(job.TargetFiles), job.Title, job.MoveSources);
   engine.wait();

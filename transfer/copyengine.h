@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -57,6 +58,12 @@ class TQVOCopy : public qvo::Worker {
   // that has taken that path since (the disk unmounted and its mount point
   // left empty, the base replaced) receives nothing. Set before StartCopy.
   void SetTargetRootFolder(int fd) { TargetRootFd = fd; }
+
+  // Asked before each entry of the folder pairs is copied, on the engine's
+  // thread: false says the target is no longer where it must be (its disk
+  // went away), and the run stops there as a failure; the caller's log says
+  // why. Set before StartCopy; none by default.
+  void SetTargetCheck(std::function<bool()> check) { TargetCheck = std::move(check); }
 
   // Takes the SHA-256 of every regular file of the folder pairs while it is
   // copied, from the very bytes written, so that a source is read once for
@@ -107,6 +114,8 @@ class TQVOCopy : public qvo::Worker {
   // back.
   void RestoreOpenedFolders();
   bool Terminated() const { return cancelRequested(); }
+  // The target check said no, now or earlier in the run.
+  bool TargetLost();
   void Abort();
 
   // Synchronized steps.
@@ -139,6 +148,8 @@ class TQVOCopy : public qvo::Worker {
   bool HashFiles = false;
   std::vector<bool> HashedPairs;
   int TargetRootFd = -1;
+  std::function<bool()> TargetCheck;
+  bool targetLost_ = false;
   qvo::Sha256Feed hasher_;
   std::vector<qvo::FileDigests> Digests_;
   std::vector<qvo::FileIdentities> Identities_;
@@ -209,6 +220,8 @@ struct CopyJob {
   std::vector<bool> HashedPairs;
   // See TQVOCopy::SetTargetRootFolder; -1 for none.
   int TargetRootFd = -1;
+  // See TQVOCopy::SetTargetCheck.
+  std::function<bool()> TargetCheck;
 };
 
 // Runs the engine on the job and waits for its end: its result code. Called

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <sys/stat.h>
@@ -27,10 +28,19 @@ QString shown(const QByteArray& relative) { return QFile::decodeName(relative); 
 
 }  // namespace
 
-bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder) {
+bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder,
+                                   const QByteArray& marker) {
   AppendLogLine(QStringLiteral("\nCHECKING COPY CONTENTS >: Please wait..."));
   const QByteArray copy = withoutSlash(QFile::encodeName(copyFolder));
-  const VolumeListing copyFiles = listVolume(copy);
+  VolumeListing copyFiles = listVolume(copy);
+  if (!marker.isEmpty()) {
+    const auto mark = std::find_if(copyFiles.files.begin(), copyFiles.files.end(),
+                                   [&](const VolumeFile& f) { return f.relative == marker; });
+    if (mark != copyFiles.files.end()) {
+      copyFiles.bytes -= mark->size;
+      copyFiles.files.erase(mark);
+    }
+  }
 
   // The bars follow the reading, as they follow a copy.
   std::atomic<qint64> bytesRead{0};

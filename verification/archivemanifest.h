@@ -17,8 +17,11 @@ namespace qvo {
 // checksums taken while copying, by path relative to the volume folder) and
 // the manifest is written (before the archive fingerprint is made, so that
 // the fingerprint counts it like any file). False, the log saying why,
-// otherwise: archiving then fails as on a failed integrity check.
-[[nodiscard]] bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder);
+// otherwise: archiving then fails as on a failed integrity check. A file
+// named marker at the top of the copy (the mark of a copy in progress) is
+// no part of the volume: it is neither read nor listed.
+[[nodiscard]] bool CheckContentsAndWriteManifest(const FileDigests& sourceDigests, const QString& copyFolder,
+                                                 const QByteArray& marker = {});
 
 // Files read out of an archived volume (a subject copied back into the
 // current volume, or exported), their checksums taken while they were copied

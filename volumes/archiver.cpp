@@ -121,6 +121,8 @@ void TArchiver::Failed(const QString& text) {
     ReportLine(QStringLiteral(" Error : ") + text);
     if (volumeCreated_) {
       Result_ = ArchivedWithErrors;
+      // The volume is the archive's now: its copy is no longer partial.
+      if (copy_.held()) (void)UnmarkArchivedCopy();
     } else {
       CancelCopy(Result_ == CheckFailed ? CheckFailed : CopyFailed);
     }
@@ -180,6 +182,7 @@ void TArchiver::Run() {
     }
     const QString why = left.remove();
     if (!why.isEmpty()) return refuse(partialCopyLeft(ArchiveCopy, why).trimmed());
+    partialCopyRemoved_ = true;
   }
 
   baseAtStart_ = identityOf(ArchiveBase, true);
@@ -204,12 +207,28 @@ void TArchiver::Run() {
   // Into the very folder made and held above: an archive disk that went away
   // meanwhile is an error, never a new folder on whatever took its place.
   job.TargetRootFd = copy_.folderFd();
+  // Between files: the copy stops as soon as the archive base no longer
+  // holds that folder (the disk unmounted), rather than go on writing into a
+  // disk that is gone from the machine.
+  job.TargetCheck = [this] {
+    observe(Stage::Copying);
+    return copy_.isAt(ArchiveCopy);
+  };
   std::vector<qvo::FileDigests> digests;
   std::vector<qvo::FileIdentities> identities;
   observe(Stage::Created);
   const int copied = qvo::RunCopyEngine(std::move(job), &digests, &identities);
   if (identities.size() == 1) copiedIdentities_ = std::move(identities.front());
   observe(Stage::Copied);
+  // The copy's log begins when the copy does: what was done before it is
+  // said first thing after it.
+  if (partialCopyRemoved_)
+    ReportLine(QStringLiteral("\nPARTIAL COPY REMOVED >: The partial copy ") + ArchiveCopy +
+               QStringLiteral(" left by a failed archiving was removed before this copy."));
+  if (!ArchiveDiskPresent()) {
+    CancelCopy(CopyFailed);
+    return Finish();
+  }
   // Special files are never copied (the log names them): the volume is
   // archived all the same.
   if (!qvo::CopyCompleted(copied)) {
@@ -228,22 +247,26 @@ void TArchiver::Run() {
   copiedFiles_ = checker.SourceFileCount;
   copiedBytes_ = checker.SourceSize;
   observe(Stage::Checked);
+  if (!ArchiveDiskPresent()) {
+    CancelCopy(CopyFailed);
+    return Finish();
+  }
   if (checker.ReturnValue() != 0) {
     CancelCopy(CheckFailed);
     return Finish();
   }
-  // Checked: the copy is no longer partial.
-  const QString marked = copy_.unmark();
-  if (!marked.isEmpty()) {
-    HoldWindow();
-    ReportLine(QStringLiteral(" The mark of the copy in progress could not be removed : ") + marked +
-               QStringLiteral(" !"));
+  // Equal counts and sizes, then equal bytes, and the copy's manifest. The
+  // copy keeps its mark meanwhile: a run that ends here in any way leaves a
+  // copy the next one knows as partial.
+  HoldWindow();
+  const bool contentsChecked =
+      digests.size() == 1 &&
+      qvo::CheckContentsAndWriteManifest(digests.front(), ArchiveCopy, QByteArray(qvo::PartialCopy::markerName()));
+  if (!ArchiveDiskPresent()) {
     CancelCopy(CopyFailed);
     return Finish();
   }
-  // Equal counts and sizes, then equal bytes, and the copy's manifest.
-  HoldWindow();
-  if (digests.size() != 1 || !qvo::CheckContentsAndWriteManifest(digests.front(), ArchiveCopy)) {
+  if (!contentsChecked) {
     CancelCopy(CheckFailed);
     return Finish();
   }
@@ -255,11 +278,36 @@ void TArchiver::Run() {
     return Finish();
   }
   ReportLine(QStringLiteral(" New current volume successfully created."));
-  copy_.release();
+  // Archived: the copy is no longer partial. Its mark goes before the
+  // fingerprint counts the archive.
+  if (!UnmarkArchivedCopy()) return Finish();
 
   MakeFingerprint();
   DeleteOldVolume();
   Finish();
+}
+
+bool TArchiver::ArchiveDiskPresent() {
+  if (copy_.isAt(ArchiveCopy)) return true;
+  HoldWindow();
+  ReportLine(QStringLiteral("ARCHIVE DRIVE REMOVED >: The archive base ") + ArchiveBase +
+             QStringLiteral(" no longer holds the folder the copy is made in ! Archiving stopped."));
+  return false;
+}
+
+bool TArchiver::UnmarkArchivedCopy() {
+  const QString why = copy_.unmark();
+  copy_.release();
+  if (why.isEmpty()) return true;
+  // Counted, the mark would be taken for a file of the volume, by the
+  // fingerprint and by the check before the delete alike.
+  Result_ = ArchivedWithErrors;
+  ReportLine(QStringLiteral(" The mark of the copy in progress could not be removed : ") + why +
+             QStringLiteral(" ! Please, delete ") + ArchiveCopy + u'/' +
+             QString::fromLatin1(qvo::PartialCopy::markerName()) +
+             QStringLiteral(" manually, then create the archive fingerprint."));
+  ReportLine(notDeleted(QStringLiteral("the mark of the copy in progress is still in the archive copy")));
+  return false;
 }
 
 void TArchiver::CancelCopy(int result) {

@@ -10,9 +10,12 @@
 // counts what was copied; otherwise the old folder stays and the log says why.
 //
 // The archive copy's folder is made and held by the archiver itself, marked
-// as a copy in progress until it is checked: a failed run removes it where it
-// was made, or says it could not; a later run that finds a marked copy of
-// the same volume offers to remove it.
+// as a copy in progress until it is checked and its volume is in the
+// catalogue: a failed run removes it where it was made, or says it could not;
+// a later run that finds a marked copy of the same volume offers to remove
+// it. Between files and before each check, the archive base must still hold
+// that folder under its name; otherwise the run stops, saying the archive
+// disk was removed.
 #pragma once
 
 #include "platform/worker.h"
@@ -53,8 +56,9 @@ class TArchiver : public qvo::Worker {
 
   // Points of the run where a test may change the world, called on the
   // archiver's thread.
-  // Created: the copy's folder made and held, nothing copied yet.
-  enum class Stage { Created, Copied, Checked, BeforeDelete };
+  // Created: the copy's folder made and held, nothing copied yet. Copying:
+  // before each entry of the copy, on the copy engine's thread.
+  enum class Stage { Created, Copied, Checked, BeforeDelete, Copying };
   static void setStageObserver(std::function<void(Stage)> observer);
 
   // Once the thread has ended.
@@ -75,6 +79,13 @@ class TArchiver : public qvo::Worker {
 
   void Run();
   void CancelCopy(int result);
+  // True while the archive base holds the copy's folder under its name;
+  // otherwise the log says the archive disk was removed.
+  bool ArchiveDiskPresent();
+  // The mark of a copy in progress leaves the copy once its volume is in the
+  // catalogue, and the copy is let go; false, the log saying what is left to
+  // do, when the mark stays.
+  bool UnmarkArchivedCopy();
   bool CreateNewVolume();
   void MakeFingerprint();
   void DeleteOldVolume();
@@ -105,5 +116,7 @@ class TArchiver : public qvo::Worker {
   qvo::FileIdentities copiedIdentities_;
   bool windowShown_ = false;
   bool volumeCreated_ = false;
+  // A partial copy left by a failed archiving was removed before the copy.
+  bool partialCopyRemoved_ = false;
   int Result_ = Archived;
 };

@@ -32,15 +32,22 @@ QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : pat
 
 void TDuplicater::Execute() {
   Result_ = NotCreated;
-  Worker::synchronize([this] {
+  bool created = false;
+  Worker::synchronize([&] {
     try {
       CreateSubject();
+      created = true;
+    } catch (const qvo::ExplainedFailure&) {
+      // A failure of the catalogue is told as every other one: in the
+      // user's words, the catalogue's own text in the details.
+      failure_ = qvo::exceptionText(std::current_exception());
+      qvo::reportUncaught(std::current_exception());
     } catch (...) {
       failure_ = qvo::exceptionText(std::current_exception());
+      qvo::ShowMessage(failure_, kCaption, qvo::MsgIcon::Warning);
     }
-    if (!failure_.isEmpty()) qvo::ShowMessage(failure_, kCaption, qvo::MsgIcon::Warning);
   });
-  if (!failure_.isEmpty()) return;
+  if (!created) return;
   // The files are checked against the archived volume's manifest as they are
   // read: a file that changed on the archive disk since it was archived is
   // named, and the window stays open on it.
@@ -123,14 +130,21 @@ void TDuplicater::CreateSubject() {
     follow.ExecSQL();
     db.execute(QStringLiteral("COMMIT;"));
   } catch (...) {
-    const QString text = qvo::exceptionText(std::current_exception());
+    const std::exception_ptr failure = std::current_exception();
     try {
       db.rollbackOpenTransaction();
     } catch (...) {
     }
     if (!made.isEmpty()) ::rmdir(made.constData());
     NewId_ = 0;
-    fail(QStringLiteral("Subject not copied, nothing was changed : ") + text + QStringLiteral(" !"));
+    try {
+      std::rethrow_exception(failure);
+    } catch (const qvo::ExplainedFailure&) {
+      throw;
+    } catch (...) {
+    }
+    fail(QStringLiteral("Subject not copied, nothing was changed : ") + qvo::exceptionText(failure) +
+         QStringLiteral(" !"));
   }
   q.Close();
 }

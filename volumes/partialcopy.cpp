@@ -190,6 +190,13 @@ QString PartialCopy::currentPath() const {
   return QFile::decodeName(path);
 }
 
+bool PartialCopy::isAt(const QString& path) const {
+  if (!held()) return false;
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device_ &&
+         st.st_ino == inode_;
+}
+
 QString PartialCopy::unmark() {
   if (!held()) return {};
   if (::unlinkat(copyFd_, markerName(), 0) != 0 && errno != ENOENT) return systemText(errno);

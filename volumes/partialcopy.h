@@ -5,10 +5,10 @@
 // disk unmounted and its mount point left empty, the base replaced), and
 // never through a link.
 //
-// While the copy is unchecked, a marker file lies in it. A later run that
-// finds a marked copy of the same volume knows it was left by a failed
-// archiving and may remove it on the user's word; a folder without the
-// marker is not the archiver's to remove.
+// Until the copy is checked and its volume is in the catalogue, a marker file
+// lies in it. A later run that finds a marked copy of the same volume knows
+// it was left by a failed archiving and may remove it on the user's word; a
+// folder without the marker is not the archiver's to remove.
 #pragma once
 
 #include <QByteArray>
@@ -19,8 +19,9 @@ namespace qvo {
 
 class PartialCopy {
  public:
-  // The marker's name in the copied volume folder; the integrity check does
-  // not count it, and it is gone before the archive is fingerprinted.
+  // The marker's name in the copied volume folder; neither the integrity
+  // check nor the manifest counts it, and it stays until the new volume is in
+  // the catalogue, gone before the archive is fingerprinted.
   static const char* markerName();
   // What the marker holds: it names the volume being archived.
   static QByteArray markerText(int volume);
@@ -43,7 +44,7 @@ class PartialCopy {
   // this run had made it.
   [[nodiscard]] Found adopt(const QString& base, const QString& name, int volume);
 
-  // The copy is checked: the marker goes. Empty when done, else the reason.
+  // The copy is archived: the marker goes. Empty when done, else the reason.
   [[nodiscard]] QString unmark();
 
   // Removes the held copy, everything in it, then the marker, then the folder
@@ -60,6 +61,10 @@ class PartialCopy {
   // Where the held copy is now, when the system can tell and the path leads
   // to it; empty otherwise (its disk unmounted, for one).
   QString currentPath() const;
+
+  // The held copy is what path names now (the same folder, its last part no
+  // link): false once its disk was unmounted, or its base replaced or moved.
+  [[nodiscard]] bool isAt(const QString& path) const;
 
   bool held() const { return copyFd_ >= 0; }
   // The held copy's folder, open while held (-1 otherwise): what is copied

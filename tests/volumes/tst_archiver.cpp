@@ -20,6 +20,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <fcntl.h>
@@ -101,6 +102,22 @@ class ArchiverTest : public QObject {
     writeFile(copy_ + QStringLiteral("/1003-01/Taxes/a.pdf"), "a");
     writeFile(copy_ + QStringLiteral("/.quarvo-archiving"), mark);
     return snapshot(copy_);
+  }
+  // The line a run writes after its copy when it removed a partial copy
+  // first.
+  QString partialCopyRemovedLine() const {
+    return QStringLiteral("PARTIAL COPY REMOVED >: The partial copy ") + copy_ +
+           QStringLiteral(" left by a failed archiving was removed before this copy.");
+  }
+  // The partial copy's line stands right after the copy's result, its blank
+  // line before it.
+  void verifyPartialCopyRemovedSaid() {
+    const QStringList lines = log();
+    const qsizetype said = lines.indexOf(partialCopyRemovedLine());
+    QVERIFY2(said >= 2, qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines.at(said - 1), QString());
+    QVERIFY2(lines.at(said - 2).startsWith(QStringLiteral("COPY RESULT >: ")), qPrintable(lines.at(said - 2)));
+    QCOMPARE(lines.count(partialCopyRemovedLine()), 1);
   }
   static QString partialCopyQuestion() {
     return QStringLiteral("A partial copy of volume 1003 left by a failed archiving is in the archive base. "
@@ -221,8 +238,9 @@ class ArchiverTest : public QObject {
     // The window stays held between the workers: seen from the run itself.
     QStringList held;
     TArchiver::setStageObserver([&](TArchiver::Stage stage) {
-      // Before the copy the window is not shown yet.
-      if (stage == TArchiver::Stage::Created) return;
+      // Before the copy the window is not shown yet; during it, the copy
+      // engine holds it.
+      if (stage == TArchiver::Stage::Created || stage == TArchiver::Stage::Copying) return;
       Worker::synchronize([&] {
         const bool refused = !copyWindow().close() && copyWindow().isVisible();
         held << QStringLiteral("%1:%2:%3").arg(int(stage)).arg(copyWindow().CmdClose->isEnabled()).arg(refused);
@@ -261,6 +279,8 @@ class ArchiverTest : public QObject {
                           "ARCHIVE PROCESS RESULT >: Current volume has been successfully archived.",
                           "END >: Successfully terminated ---> At <stamp>"}));
     QVERIFY(log().contains(QStringLiteral("COPY INTEGRITY CHECK RESULT >: Successful")));
+    // No partial copy was there to remove, and none is said.
+    QVERIFY(!log().join(u'\n').contains(QStringLiteral("PARTIAL COPY REMOVED")));
     QVERIFY(copyWindow().CmdSave->isEnabled());
     // The volume filter offers the new volume at once.
     QStringList offered;
@@ -357,37 +377,147 @@ class ArchiverTest : public QObject {
     QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")), expected);
   }
 
-  // The archive disk unmounted after the archiver made the copy's folder and
-  // before the copy (its mount point left empty, here the base renamed away
-  // and an empty folder made at its path): the copy goes into the folder the
-  // archiver made and holds, never a new one on whatever took the path; the
-  // check finds no copy at the path and the run fails, the copy removed
-  // where it was made.
-  void baseReplacedBeforeTheCopyReceivesNothing() {
+  // The archive disk unmounted during the run (its mount point left empty,
+  // here the base renamed away and an empty folder made at its path): before
+  // the first file, between two files, before the count check or before the
+  // contents check. The run stops there, the log saying the disk was removed;
+  // nothing lands in whatever took the base's path, and the copy made so far
+  // is removed where it was made.
+  void archiveDiskRemovedStopsTheRun_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("copyResult");  // the copy engine's result line; empty: the engine never reached it
+    QTest::addColumn<bool>("counted");        // the count check ran
+    QTest::newRow("before the first file") << "first" << "COPY RESULT >: Fail ! ---> At <stamp>" << false;
+    QTest::newRow("between two files") << "between" << "COPY RESULT >: Fail ! ---> At <stamp>" << false;
+    QTest::newRow("before the count check")
+        << "count" << "COPY RESULT >: Successfully terminated ---> At <stamp>" << false;
+    QTest::newRow("before the contents check")
+        << "contents" << "COPY RESULT >: Successfully terminated ---> At <stamp>" << true;
+  }
+  void archiveDiskRemovedStopsTheRun() {
+    QFETCH(QString, when);
+    QFETCH(QString, copyResult);
+    QFETCH(bool, counted);
     QVERIFY(started_->start());
     const QString archiveFolder = started_->archive.chopped(1);
     const QString unmounted = archiveFolder + QStringLiteral("-unmounted");
-    bool copiedIntoHeld = false;
+    const QString held = unmounted + QStringLiteral("/1003");
+    bool removed = false;
+    auto removeDisk = [&] {
+      if (removed) return;
+      removed = true;
+      QVERIFY(QDir().rename(archiveFolder, unmounted));
+      makeFolder(archiveFolder);
+    };
+    // The files copied into the held folder, its mark left out.
+    auto filesIn = [](const QString& root) {
+      int files = 0;
+      const Snapshot tree = snapshot(root);
+      for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        if (it.value().startsWith('F') && it.key() != ".quarvo-archiving") ++files;
+      return files;
+    };
+    int copiedBeforeTheEnd = -1;
     TArchiver::setStageObserver([&](TArchiver::Stage stage) {
-      if (stage == TArchiver::Stage::Created) {
-        QVERIFY(QDir().rename(archiveFolder, unmounted));
-        makeFolder(archiveFolder);
-      } else if (stage == TArchiver::Stage::Copied) {
-        copiedIntoHeld = QFileInfo(unmounted + QStringLiteral("/1003/1003-01/Taxes/a.pdf")).isFile();
+      if (stage == TArchiver::Stage::Created && when == u"first") removeDisk();
+      // Once a first file is copied.
+      if (stage == TArchiver::Stage::Copying && when == u"between" && !removed && filesIn(copy_) == 1) removeDisk();
+      if (stage == TArchiver::Stage::Copied) {
+        copiedBeforeTheEnd = filesIn(removed ? held : copy_);
+        if (when == u"count") removeDisk();
       }
+      if (stage == TArchiver::Stage::Checked && when == u"contents") removeDisk();
     });
     archive();
-    QVERIFY(copiedIntoHeld);
+    QVERIFY(removed);
+    // Stopped at once: nothing more was copied once the disk had gone.
+    if (when == u"first") QCOMPARE(copiedBeforeTheEnd, 0);
+    else if (when == u"between") QCOMPARE(copiedBeforeTheEnd, 1);
+    else QCOMPARE(copiedBeforeTheEnd, 3);
     QCOMPARE(snapshot(archiveFolder), Snapshot());
-    QVERIFY(!QFileInfo::exists(unmounted + QStringLiteral("/1003")));
+    QVERIFY(!QFileInfo::exists(held));
     QVERIFY(QFileInfo(unmounted + QStringLiteral("/1002/1002-01/Old/o.txt")).isFile());
     QCOMPARE(volumes(), QStringLiteral("1002,1003"));
     QCOMPARE(snapshot(old_), volume_);
-    QVERIFY(!QFileInfo::exists(started_->common + QStringLiteral("1004")));
-    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")),
-             QStringList({"CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.", "",
-                          "ARCHIVE PROCESS RESULT >: Fail ! Bad copy integrity check result !",
-                          "END >: Unsuccessfully terminated --> At <stamp>"}));
+    QVERIFY(!QFileInfo::exists(started_->common + QStringLiteral("1005")));
+    const QStringList lines = log();
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^COPY RESULT >: "))), QStringList{copyResult});
+    QCOMPARE(lines.contains(QStringLiteral("STARTING COPY INTEGRITY CHECK >: Please wait....")), counted);
+    QVERIFY(!lines.contains(QStringLiteral("CHECKING COPY CONTENTS >: Please wait...")));
+    const QString disk = QStringLiteral("ARCHIVE DRIVE REMOVED >: The archive base ") + started_->archive +
+                         QStringLiteral(" no longer holds the folder the copy is made in ! Archiving stopped.");
+    QCOMPARE(logFrom(disk), QStringList({disk, "CANCELING VOLUME COPY >: Please wait...", " Copy successfully canceled.",
+                                         "", "ARCHIVE PROCESS RESULT >: Fail ! Unable to copy files !",
+                                         "END >: Unsuccessfully terminated --> At <stamp>"}));
+  }
+
+  // A run that fails after the copy (its contents differ when read back, the
+  // catalogue refuses the new volume) and cannot remove it: the copy keeps
+  // its mark to the end, so that the next run knows it as partial, offers to
+  // remove it, says so in its log and archives. The mark is never counted:
+  // not by the contents check that reads the copy back meanwhile.
+  void copyFailingLateStaysMarked_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("lines");  // from the first line of the canceling
+    const QString stays = QStringLiteral(" The partial copy %1 could not be removed : Permission denied ! Please, delete "
+                                         "it manually.");
+    QTest::newRow("contents differ")
+        << "contents"
+        << QStringList{"CANCELING VOLUME COPY >: Please wait...", stays, "",
+                       "ARCHIVE PROCESS RESULT >: Fail ! Bad copy integrity check result !",
+                       "END >: Unsuccessfully terminated --> At <stamp>"};
+    QTest::newRow("new volume refused")
+        << "volume"
+        << QStringList{"CANCELING VOLUME COPY >: Please wait...", stays, "",
+                       "ARCHIVE PROCESS RESULT >: Fail ! Unable to create the new current volume !",
+                       "END >: Unsuccessfully terminated --> At <stamp>"};
+  }
+  void copyFailingLateStaysMarked() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, lines);
+    if (fault == u"volume")
+      started_->withCatalogue([](Connection& c) {
+        c.execute(QStringLiteral("create trigger no_volume before insert on volumes begin "
+                                 "select raise(abort, 'volumes are read-only'); end;"));
+      });
+    QVERIFY(started_->start());
+    const QString stuck = copy_ + QStringLiteral("/1003-01/Taxes");
+    TArchiver::setStageObserver([&](TArchiver::Stage stage) {
+      if (stage != TArchiver::Stage::Checked) return;
+      // Counted as equal; then one byte changed, read back later.
+      if (fault == u"contents") writeFile(stuck + QStringLiteral("/a.pdf"), "b");
+      setMode(stuck, 0555);
+    });
+    archive();
+    TArchiver::setStageObserver({});
+    setMode(stuck, 0755);
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QCOMPARE(snapshot(copy_).value(".quarvo-archiving"), QByteArray("FQuarvo archiving of volume 1003 in progress\n"));
+    const QStringList said = log();
+    if (fault == u"contents") {
+      QVERIFY(said.contains(QStringLiteral(" Contents differ -> 1003-01/Taxes/a.pdf")));
+    } else {
+      // Read back before the volume was refused, the mark there: it is no
+      // file of the volume (a.pdf, b.txt and .hidden).
+      QVERIFY(said.contains(QStringLiteral(" Files compared : 3 files, 9 bytes")));
+      QVERIFY(said.contains(QStringLiteral(" Manifest SHA256SUMS written.")));
+    }
+    QVERIFY(!said.join(u'\n').contains(QStringLiteral(".quarvo-archiving")));
+    for (QString& line : lines) line = line.arg(copy_);
+    QCOMPARE(logFrom(QStringLiteral("CANCELING VOLUME COPY >: Please wait...")), lines);
+    closeCopyWindow();
+
+    if (fault == u"volume") db().execute(QStringLiteral("drop trigger no_volume;"));
+    dialogs().forgetShown();
+    archive(QStringLiteral("1005"), Yes);
+    verifyQuestionAsked();
+    QVERIFY(!dialogs().messageTexts().contains(QStringLiteral("Abnormal : The current volume already exists in archive base !")));
+    QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
+    QCOMPARE(archivedVolume(), volume_);
+    QVERIFY(!QFileInfo::exists(old_));
+    verifyPartialCopyRemovedSaid();
+    QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
   }
 
   // A partial copy that cannot be removed is named in the log, the run
@@ -449,6 +579,7 @@ class ArchiverTest : public QObject {
     if (answer == Yes && removable) {
       QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
       QCOMPARE(archivedVolume(), volume_);
+      verifyPartialCopyRemovedSaid();
       return;
     }
     QCOMPARE(volumes(), QStringLiteral("1002,1003"));

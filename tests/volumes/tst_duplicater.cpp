@@ -153,26 +153,53 @@ class DuplicaterTest : public QObject {
     QVERIFY(!copyWindow().isVisible());
   }
 
+  // A refusal of the catalogue is told in the user's words, as every other
+  // one, with the catalogue's own text behind the box's details.
   void failuresBeforeTheCopyRollBack_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("details");  // what the details hold; none when empty
+    const QString refused = QStringLiteral("Quarvo could not save the change in its catalogue.\n"
+                                           "The catalogue refused it: a value is already there, is missing, or is "
+                                           "still in use.");
     QTest::newRow("target folder present") << "folder"
                                            << "Subject not copied, nothing was changed : Can not create the folder %1 : "
-                                              "File exists !";
+                                              "File exists !"
+                                           << "Quarvo - Duplicater" << int(MsgIcon::Warning) << "";
     QTest::newRow("catalogue refuses the tasks")
-        << "trigger" << "Subject not copied, nothing was changed : move_tasks: tasks are read-only !";
+        << "no_tasks before update on taches" << refused << "Quarvo" << int(MsgIcon::Critical)
+        << "move_tasks: tasks are read-only";
+    QTest::newRow("catalogue refuses the new subject")
+        << "no_subject before insert on qvo_data" << refused << "Quarvo" << int(MsgIcon::Critical)
+        << "req_new_record: subjects are read-only";
+    QTest::newRow("catalogue refuses the follow-up")
+        << "no_follow_up before update of suivi on qvo_data" << refused << "Quarvo" << int(MsgIcon::Critical)
+        << "req_enable_disable_suivi: follow-ups are read-only";
   }
   void failuresBeforeTheCopyRollBack() {
     QFETCH(QString, fault);
     QFETCH(QString, message);
-    if (fault == u"folder") writeFile(target_ + QStringLiteral("/mine.txt"), "someone's");
-    else db().execute(QStringLiteral("create trigger no_tasks before update on taches begin "
-                                     "select raise(abort, 'tasks are read-only'); end;"));
+    QFETCH(QString, caption);
+    QFETCH(int, icon);
+    QFETCH(QString, details);
+    if (fault == u"folder") {
+      writeFile(target_ + QStringLiteral("/mine.txt"), "someone's");
+    } else {
+      const QString refusal = details.mid(details.indexOf(u':') + 2);
+      db().execute(QStringLiteral("create trigger %1 begin select raise(abort, '%2'); end;").arg(fault, refusal));
+    }
     const Snapshot common = snapshot(started_->common);
     select(QStringLiteral("Lease"), archived_);
     const int before = subjects();
     copyBack();
     QCOMPARE(dialogs().messageTexts().last(), message.arg(target_));
+    const Shown box = dialogs().shown().last();
+    QCOMPARE(box.caption, caption);
+    QCOMPARE(int(box.icon), icon);
+    if (details.isEmpty()) QCOMPARE(box.details, QString());
+    else QVERIFY2(box.details.contains(details), qPrintable(box.details));
     QCOMPARE(subjects(), before);
     QCOMPARE(test::value(db(), QStringLiteral("select count(*) from taches where id_sujet=:p1"), {archived_}).toInt(), 2);
     QCOMPARE(snapshot(started_->common), common);
