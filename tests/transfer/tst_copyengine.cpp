@@ -453,6 +453,17 @@ class CopyEngineTest : public QObject {
     QCOMPARE(sourceCount.loops.size(), size_t(1));
   }
 
+  // A link given alone to a FIFO is skipped with the line a tree writes for
+  // it, and a move keeps it.
+  void linkToASpecialFileGivenAlone() {
+    makeFifo(outside_ + "/fifo");
+    makeLink(outside_ + "/fifo", path("link"));
+    QCOMPARE(runCopy({{}, {}, {path("link")}, {path("target/link")}, QStringLiteral("Quarvo Importer"), true}), 3);
+    QCOMPARE(log(), (QStringList{kStart, " Skipped, not a regular file -> " + path("link"), kIncomplete}));
+    QVERIFY(QFileInfo(path("link")).isSymLink());
+    QVERIFY(!QFileInfo::exists(path("target/link")) && !QFileInfo(path("target/link")).isSymLink());
+  }
+
   // A link is judged inside or outside the tree by where it really lies and
   // where it really leads, never by its depth in the copy: below a followed
   // link, ".." climbs out of the folder the link points to, and after a
