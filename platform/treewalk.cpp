@@ -35,8 +35,9 @@ class Walk {
   Walk(const std::function<bool(const TreeItem&)>& visit, std::vector<QByteArray>& unreadable)
       : visit_(visit), unreadable_(unreadable) {}
 
-  // Lists folder (ending in '/'), depth levels below the root. False when
-  // asked to stop.
+  // Lists folder (ending in '/'), depth levels below the folder the copy
+  // takes whole from where it really lies: the root, or the folder a
+  // followed link points to (follow). False when asked to stop.
   bool folder(const QByteArray& folder, int depth, bool belowLink, bool follow) {
     const int fd = open(folder, follow);
     if (fd < 0) {
@@ -49,6 +50,7 @@ class Walk {
       unreadable_.push_back(folder);
       return true;
     }
+    if (follow) takenWhole_.push_back(folder);
     struct stat own;
     if (::fstat(fd, &own) == 0) ancestors_.push_back({own.st_dev, own.st_ino});
     else ancestors_.push_back({0, 0});
@@ -82,7 +84,7 @@ class Walk {
         item.kind = TreeItemKind::File;
         item.size = st.st_size;
       } else if (S_ISLNK(st.st_mode)) {
-        takeLink(fd, name, depth, st, item);
+        takeLink(fd, folder, name, depth, st, item);
         if (item.kind == TreeItemKind::Folder) {
           folders.push_back(std::move(item));
           continue;
@@ -101,9 +103,12 @@ class Walk {
       const TreeItem& item = folders[size_t(i)];
       if (!(go = visit_(item))) break;
       const bool followed = item.link == LinkTaken::Followed;
-      go = this->folder(item.path + '/', depth + 1, item.belowLink || followed, followed);
+      // What a followed link points to is copied whole in its place: the
+      // links below it are judged from there, not from the link's depth.
+      go = this->folder(item.path + '/', followed ? 0 : depth + 1, item.belowLink || followed, followed);
     }
     ancestors_.pop_back();
+    if (follow) takenWhole_.pop_back();
     return go;
   }
 
@@ -120,7 +125,24 @@ class Walk {
     return fd;
   }
 
-  void takeLink(int dirFd, const char* name, int depth, const struct stat& st, TreeItem& item) {
+  // The path a link's text names, read from the folder holding it as the
+  // copy reads it: each ".." takes off the name before it, links among the
+  // names not followed. The text stays inside the folder taken whole.
+  QByteArray copiedTarget(const QByteArray& folder, const QByteArray& text) const {
+    const QByteArray& whole = takenWhole_.back();
+    QList<QByteArray> parts;
+    for (const QByteArray& part : folder.mid(whole.size()).split('/'))
+      if (!part.isEmpty()) parts.push_back(part);
+    for (const QByteArray& part : text.split('/')) {
+      if (part.isEmpty() || part == ".") continue;
+      if (part != "..") parts.push_back(part);
+      else if (!parts.isEmpty()) parts.pop_back();
+    }
+    return whole + parts.join('/');
+  }
+
+  void takeLink(int dirFd, const QByteArray& folder, const char* name, int depth, const struct stat& st,
+                TreeItem& item) {
     item.kind = TreeItemKind::Link;
     item.size = st.st_size;
     QByteArray text(PATH_MAX, Qt::Uninitialized);
@@ -132,7 +154,15 @@ class Walk {
       item.link = LinkTaken::Dangling;
       return;
     }
-    if (n > 0 && linkStaysInside(text, depth)) return;
+    // Kept as a link only when its copy leads to the copy of what it leads
+    // to: its text stays inside what is taken whole, and read that way it
+    // reaches the very entry the system reaches (not so when a ".." follows
+    // a link among its names).
+    if (n > 0 && linkStaysInside(text, depth)) {
+      struct stat named;
+      const QByteArray path = copiedTarget(folder, text);
+      if (::stat(path.constData(), &named) == 0 && named.st_dev == to.st_dev && named.st_ino == to.st_ino) return;
+    }
     if (S_ISREG(to.st_mode)) {
       item.kind = TreeItemKind::File;
       item.link = LinkTaken::Followed;
@@ -157,6 +187,9 @@ class Walk {
   const std::function<bool(const TreeItem&)>& visit_;
   std::vector<QByteArray>& unreadable_;
   std::vector<FolderId> ancestors_;
+  // The root, and the folders followed links point to, as listed, from the
+  // nearest out: the copy holds each whole, and a link's ".." leaves it.
+  std::vector<QByteArray> takenWhole_;
 };
 
 }  // namespace

@@ -1,8 +1,12 @@
 // A folder tree as a copy takes it, the way a careful copy tool does: a
 // symbolic link that stays inside the tree is kept as a link; one that leaves
-// it (an absolute link, or one that climbs above the root with "..") would be
-// dangling in the copy, so it is taken as the file or folder it points to,
-// once, never looping; a dangling link stays a link; special files (FIFOs,
+// it would be dangling or pointing elsewhere in the copy, so it is taken as
+// the file or folder it points to, once, never looping. A link leaves when it
+// is absolute, when its ".." climbs above the root, or above the folder a
+// followed link points to (the copy holds that folder in the link's place, so
+// a link is judged from where it really lies), and when the system, which
+// follows the links among its names before a "..", reaches another entry than
+// its text names. A dangling link stays a link; special files (FIFOs,
 // sockets, devices) are reported and never copied. The copy engine lists what
 // it copies with this walk, and the integrity check counts both trees with it,
 // so that the two always agree on what a copy holds.

@@ -180,6 +180,36 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     return fail();
   }
 
+  std::vector<Copied> entries;
+  std::vector<QByteArray> folders;
+  const bool hashed = HashFiles && (HashedPairs.empty() || (size_t(i) < HashedPairs.size() && HashedPairs[size_t(i)]));
+  if (!CopyTree(source, target, rootFd, hashed ? i : -1, fail, entries, folders)) return false;
+  if (MoveSources && ReturnValue_ == CopySucceeded) {
+    QByteArray bare = source;
+    while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
+    struct stat st;
+    if (::lstat(bare.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      // A root that is a link: what was copied is what it points to, and
+      // only the link goes.
+      CopiedEntries.push_back({bare, qvo::identityOf(st)});
+    } else {
+      for (Copied& e : entries) CopiedEntries.push_back(std::move(e));
+      // Pre-order, the root first: deleted in reverse, deepest first.
+      ListedFolders.insert(bare);
+      CopiedFolders.push_back(bare);
+      for (QByteArray& f : folders) {
+        ListedFolders.insert(f);
+        CopiedFolders.push_back(std::move(f));
+      }
+    }
+  }
+  return true;
+}
+
+bool TQVOCopy::CopyTree(const QByteArray& source, const QByteArray& target, int rootFd, qsizetype hashedPair,
+                        const std::function<void()>& fail, std::vector<Copied>& entries,
+                        std::vector<QByteArray>& folders) {
+  FolderFailed = false;
   PhaseText = QStringLiteral("Searching files...");
   StepMax = 1000;
   ShowPhase();
@@ -189,13 +219,14 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
   if (!EnumerateFolder(source)) return false;
   // A folder that could not be listed would be missing from the copy and,
   // for a move, deleted unseen.
-  if (listingFailed_) return fail();
+  if (listingFailed_) {
+    fail();
+    return true;
+  }
 
   PhaseText = QStringLiteral("Copying files...");
   StepMax = int(FoundFolders.size() + FoundFiles.size());
   ShowPhase();
-  std::vector<Copied> entries;
-  std::vector<QByteArray> folders;
   for (const qvo::TreeItem& folder : FoundFolders) {
     CurrentSource = folder.path;
     CurrentTarget = target + folder.path.mid(source.size());
@@ -213,7 +244,7 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
     if (folder.link == qvo::LinkTaken::Followed) entries.push_back({folder.path, folder.identity});
     else folders.push_back(folder.path);
   }
-  const bool hashed = HashFiles && (HashedPairs.empty() || (size_t(i) < HashedPairs.size() && HashedPairs[size_t(i)]));
+  const bool hashed = hashedPair >= 0;
   if (!FolderFailed) {
     for (const qvo::TreeItem& file : FoundFiles) {
       CurrentSource = file.path;
@@ -244,32 +275,13 @@ bool TQVOCopy::CopyFolderPair(qsizetype i) {
           fail();
           break;
         }
-        Digests_[size_t(i)][file.path.mid(source.size())] = digest;
-        Identities_[size_t(i)][file.path.mid(source.size())] = copied;
+        Digests_[size_t(hashedPair)][file.path.mid(source.size())] = digest;
+        Identities_[size_t(hashedPair)][file.path.mid(source.size())] = copied;
       }
       if (follow) ReportNote(QStringLiteral(" Link copied as what it points to -> "), file.path);
       else if (file.link == qvo::LinkTaken::Dangling)
         ReportNote(QStringLiteral(" Dangling link, copied as a link -> "), file.path);
       if (!file.belowLink) entries.push_back({file.path, copied});
-    }
-  }
-  if (MoveSources && ReturnValue_ == CopySucceeded) {
-    QByteArray bare = source;
-    while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
-    struct stat st;
-    if (::lstat(bare.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      // A root that is a link: what was copied is what it points to, and
-      // only the link goes.
-      CopiedEntries.push_back({bare, qvo::identityOf(st)});
-    } else {
-      for (Copied& e : entries) CopiedEntries.push_back(std::move(e));
-      // Pre-order, the root first: deleted in reverse, deepest first.
-      ListedFolders.insert(bare);
-      CopiedFolders.push_back(bare);
-      for (QByteArray& f : folders) {
-        ListedFolders.insert(f);
-        CopiedFolders.push_back(std::move(f));
-      }
     }
   }
   return true;
@@ -309,12 +321,22 @@ bool TQVOCopy::CopySingleFiles() {
       ReportNote(QStringLiteral(" Skipped, not a regular file -> "), CurrentSource);
       continue;
     }
-    // A link given as a file is copied as the file it points to: the copy
-    // would otherwise point to what may not be there where it lands.
+    // A link given alone is copied as what it points to, as a link that
+    // leaves a tree is: the copy would otherwise point to what may not be
+    // there where it lands.
     struct stat to;
     const bool isLink = listed && S_ISLNK(st.st_mode);
     const bool resolves = isLink && ::stat(CurrentSource.constData(), &to) == 0;
-    const bool follow = resolves && S_ISREG(to.st_mode);
+    if (resolves && S_ISDIR(to.st_mode)) {
+      if (!CopyLinkedFolder(i, st)) return false;
+      continue;
+    }
+    if (resolves && !S_ISREG(to.st_mode)) {
+      Incomplete = true;
+      ReportNote(QStringLiteral(" Skipped, not a regular file -> "), CurrentSource);
+      continue;
+    }
+    const bool follow = resolves;
     qvo::EntryIdentity copied;
     if (!listed || CurrentTarget.isEmpty() || hasDotPart(TargetFiles[i]) || !MakeTargetParent(CurrentTarget) ||
         !qvo::copyEntry(CurrentSource, CurrentTarget, nullptr, follow ? qvo::FollowLink::Yes : qvo::FollowLink::No,
@@ -327,6 +349,39 @@ bool TQVOCopy::CopySingleFiles() {
     else if (isLink && !resolves) ReportNote(QStringLiteral(" Dangling link, copied as a link -> "), CurrentSource);
     if (MoveSources) CopiedEntries.push_back({CurrentSource, copied});
   }
+  return true;
+}
+
+bool TQVOCopy::CopyLinkedFolder(qsizetype i, const struct stat& link) {
+  const QByteArray source = CurrentSource;
+  QByteArray target = CurrentTarget;
+  while (target.size() > 1 && target.endsWith('/')) target.chop(1);
+  const int errorsBefore = ErrorCount;
+  auto fail = [&] {
+    ErrorText = copyError(SourceFiles[i], TargetFiles[i]);
+    ReportError();
+  };
+  // The target is a new folder, as a file's copy is a new file: nothing
+  // already there receives anything. A folder that holds its own target
+  // would be copied into itself.
+  if (target.isEmpty() || RootRefused(SourceFiles[i], TargetFiles[i]) || !MakeTargetParent(target) ||
+      ::mkdir(target.constData(), 0755) != 0) {
+    fail();
+    return true;
+  }
+  std::vector<Copied> entries;
+  std::vector<QByteArray> folders;
+  if (!CopyTree(source + '/', target + '/', -1, -1, fail, entries, folders)) return false;
+  // Back to the single entries.
+  PhaseText = QStringLiteral("Copying files...");
+  StepMax = int(SourceFiles.size());
+  ShowPhase();
+  stepCount_ = int(i + 1);
+  if (ErrorCount != errorsBefore) return true;
+  ReportNote(QStringLiteral(" Link copied as what it points to -> "), source);
+  // What a move deletes is the link alone, and only once what it points
+  // to was all copied: never what it points to, which stays whole.
+  if (MoveSources) CopiedEntries.push_back({source, qvo::identityOf(link)});
   return true;
 }
 

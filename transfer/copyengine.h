@@ -19,6 +19,8 @@
 #include <map>
 #include <vector>
 
+struct stat;
+
 namespace qvo {
 // The SHA-256 of every regular file copied from one folder pair (links that
 // leave the tree, copied as what they point to, included), as 64 lowercase
@@ -89,7 +91,21 @@ class TQVOCopy : public qvo::Worker {
   // False when the run was aborted.
   bool CopyFolderPair(qsizetype i);
   bool CopySingleFiles();
+  // Copies a link given as one entry that points to a folder as the folder
+  // it points to, into a new folder at its target. False when the run was
+  // aborted.
+  bool CopyLinkedFolder(qsizetype i, const struct stat& link);
   bool DeleteSources();
+  struct Copied;
+  // Lists the tree below source and copies it into target, which exists
+  // (made in rootFd when that is not -1): its folders, then its files, the
+  // files hashed into the pair hashedPair unless it is -1. A copy that fails
+  // calls fail and the rest of the tree is left. Hands what a move deletes
+  // of it (entries that are not below a followed link, and folders in
+  // pre-order, the root left out) to entries and folders. False when the
+  // run was aborted.
+  bool CopyTree(const QByteArray& source, const QByteArray& target, int rootFd, qsizetype hashedPair,
+                const std::function<void()>& fail, std::vector<Copied>& entries, std::vector<QByteArray>& folders);
   // Lists a tree into FoundFiles and FoundFolders; false when asked to
   // terminate.
   bool EnumerateFolder(const QByteArray& root);

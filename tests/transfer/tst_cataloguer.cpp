@@ -279,6 +279,34 @@ class CataloguerTest : public QObject {
     QCOMPARE(column(QStringLiteral("Taxes 2014"), "id"), QString());
   }
 
+  // A link to a folder is offered among the files; ticked alone it becomes
+  // a subject that holds what it points to, never a link that would lead
+  // nowhere from the subject's folder.
+  void linkToAFolderTickedAlone() {
+    started_->withCatalogue([](Connection& c) {
+      c.execute(QStringLiteral("delete from volumes; insert into volumes(volume) values (5);"));
+      insertSubject(c, {{"volume", 5}, {"num_ordre", 6}});
+    });
+    makeLink(QStringLiteral("Taxes 2014"), source_ + QStringLiteral("/link to taxes"));
+    const Snapshot before = snapshot(source_);
+    QVERIFY(started_->start());
+    catalogue(Method::CopyFiles, [](TFormCatalogFolder& f) {
+      f.CheckBoxSelectFolders->click();
+      QCOMPARE(texts(f.ListeFichiers, true), (QStringList{"link to taxes", "report.pdf"}));
+    });
+    QCOMPARE(column(QStringLiteral("link to taxes"), "format(volume,'0000')||'-'||format(num_ordre,'0#')"),
+             QStringLiteral("0005-07"));
+    const QString subject = started_->common + QStringLiteral("0005/0005-07/link to taxes");
+    QCOMPARE(snapshot(subject + QStringLiteral("/link to taxes")), snapshot(source_ + QStringLiteral("/Taxes 2014")));
+    QVERIFY(!QFileInfo(subject + QStringLiteral("/link to taxes")).isSymLink());
+    QCOMPARE(snapshot(source_), before);
+    QCOMPARE(log(), (QStringList{"COPY START >: Starting copy at <stamp>",
+                                 " Link copied as what it points to -> " + source_ + "/link to taxes",
+                                 "COPY RESULT >: Successfully terminated ---> At <stamp>",
+                                 "CATALOGING PROCESS RESULT >: Subjects where successfully cataloged.",
+                                 "END >: Successfully terminated ---> At <stamp>"}));
+  }
+
   void catalogOnlyMakesNoFolder() {
     QVERIFY(started_->start());
     catalogue(Method::CatalogOnly, [](TFormCatalogFolder& f) { f.CheckBoxAppendContent->setChecked(true); });

@@ -255,20 +255,101 @@ class CopyEngineTest : public QObject {
     makeLink(outside_, path("link"));
     makeLink(outside_ + "/kept.txt", path("file-link"));
     const QString tgt = path("target/new folder/");
+    const Snapshot outsideBefore = snapshot(outside_);
     const int result =
         runCopy({{}, {}, {path("a.txt"), path("b.txt"), path("link"), path("file-link")},
                  {tgt + "a.txt", tgt + "renamed.txt", tgt + "link", tgt + "file"}, QStringLiteral("Quarvo Importer"), true});
     QCOMPARE(result, 0);
-    QCOMPARE(log(), (QStringList{kStart, " Link copied as what it points to -> " + path("file-link"), kSuccess}));
+    // Both links are taken as what they point to, the folder one too: a
+    // link given alone leaves what is copied.
+    QCOMPARE(log(), (QStringList{kStart, " Link copied as what it points to -> " + path("link"),
+                                 " Link copied as what it points to -> " + path("file-link"), kSuccess}));
     QCOMPARE(snapshot(tgt), (Snapshot{{"a.txt", "Fa"},
                                       {"renamed.txt", "Fbb"},
-                                      {"link", "L" + QFile::encodeName(outside_)},
+                                      {"link", "D"},
+                                      {"link/kept.txt", "Foutside the tree"},
                                       {"file", "Foutside the tree"}}));
     QVERIFY(!QFileInfo::exists(path("a.txt")));
     QVERIFY(!QFileInfo::exists(path("b.txt")));
+    // The move takes the links away, never what they point to.
     QVERIFY(!QFileInfo(path("link")).isSymLink());
     QVERIFY(!QFileInfo(path("file-link")).isSymLink());
-    QCOMPARE(snapshot(outside_).value("kept.txt"), QByteArray("Foutside the tree"));
+    QCOMPARE(snapshot(outside_), outsideBefore);
+  }
+
+  // A link to a folder given alone (pasted, dropped, ticked) is the folder
+  // it points to, copied into a new folder of the link's name with the
+  // rule of a tree below it; a move then takes the link away and nothing
+  // else, and only once all of it was copied.
+  void linkToAFolderGivenAlone_data() {
+    QTest::addColumn<QString>("text");    // the link's text, in the temporary folder
+    QTest::addColumn<QString>("target");  // its target, below the temporary folder
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("result");
+    QTest::newRow("relative, moved") << "outside" << "target/link" << true << 0;
+    QTest::newRow("relative, copied") << "outside" << "target/link" << false << 0;
+    QTest::newRow("absolute, moved") << "<outside>" << "target/link" << true << 0;
+    QTest::newRow("its folder holds a link back to it, moved") << "<loop>" << "target/link" << true << 3;
+    QTest::newRow("onto a folder already there, moved") << "outside" << "target/there" << true << 1;
+    QTest::newRow("into what it points to, moved") << "outside" << "outside/copy" << true << 1;
+    QTest::newRow("a folder that cannot be listed below it, moved") << "<unreadable>" << "target/link" << true << 1;
+  }
+
+  void linkToAFolderGivenAlone() {
+    QFETCH(QString, text);
+    QFETCH(QString, target);
+    QFETCH(bool, move);
+    QFETCH(int, result);
+    // What the folder holds: links that stay in it are kept, one that
+    // climbs out of it is taken as what it points to.
+    writeFile(outside_ + "/sub/deeper.txt", "deeper");
+    makeLink("sub/deeper.txt", outside_ + "/inner");
+    writeFile(path("beside.txt"), "beside the folder");
+    makeLink("../beside.txt", outside_ + "/climbs");
+    writeFile(path("target/there/older.txt"), "older, kept");
+    if (text == u"<outside>") text = outside_;
+    if (text == u"<loop>") {
+      text = outside_;
+      makeLink(outside_, outside_ + "/back");
+    }
+    if (text == u"<unreadable>") {
+      text = outside_;
+      makeFolder(outside_ + "/locked");
+      setMode(outside_ + "/locked", 0);
+    }
+    makeLink(text, path("link"));
+    const QString link = path("link");
+    const QString tgt = path(target);
+    const Snapshot outsideBefore = snapshot(outside_);
+    const Snapshot targetBefore = snapshot(path("target"));
+
+    QCOMPARE(runCopy({{}, {}, {link}, {tgt}, QStringLiteral("Quarvo moving files to subject folder"), move}), result);
+
+    const QString followed = " Link copied as what it points to -> ";
+    const QString error = " Error 1 : Error on copying -> " + link + " TO -> " + tgt;
+    QStringList lines{followed + link, followed + link + "/climbs"};
+    if (text == outside_ && QFileInfo(outside_ + "/back").isSymLink()) lines << " Skipped, link that loops -> " + link + "/back";
+    if (result == 1) lines = QStringList{error};
+    QStringList shown = log();
+    std::sort(shown.begin() + 1, shown.end() - 1);
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(shown, QStringList{kStart} + lines + QStringList{result == 0 ? kSuccess : result == 3 ? kIncomplete : kFail});
+    // What the link points to is never touched.
+    QCOMPARE(snapshot(outside_), outsideBefore);
+    if (result != 1) {
+      QCOMPARE(snapshot(tgt), (Snapshot{{"kept.txt", "Foutside the tree"},
+                                        {"sub", "D"},
+                                        {"sub/deeper.txt", "Fdeeper"},
+                                        {"inner", "Lsub/deeper.txt"},
+                                        {"climbs", "Fbeside the folder"}}));
+    } else if (target == u"target/there") {
+      QCOMPARE(snapshot(path("target")), targetBefore);
+    } else if (target == u"outside/copy") {
+      QVERIFY(!QFileInfo::exists(tgt));
+    }
+    // The link goes with a move that copied all it points to, and only then.
+    QCOMPARE(QFileInfo(link).isSymLink(), !move || result == 1);
+    QVERIFY(QFileInfo::exists(path("beside.txt")));
   }
 
   void emptyListsTouchNothing() {
@@ -394,6 +475,80 @@ class CopyEngineTest : public QObject {
     QCOMPARE(targetCount.files, sourceCount.files);
     QCOMPARE(targetCount.bytes, sourceCount.bytes);
     QCOMPARE(sourceCount.loops.size(), size_t(1));
+  }
+
+  // A link given alone to a FIFO is skipped with the line a tree writes for
+  // it, and a move keeps it.
+  void linkToASpecialFileGivenAlone() {
+    makeFifo(outside_ + "/fifo");
+    makeLink(outside_ + "/fifo", path("link"));
+    QCOMPARE(runCopy({{}, {}, {path("link")}, {path("target/link")}, QStringLiteral("Quarvo Importer"), true}), 3);
+    QCOMPARE(log(), (QStringList{kStart, " Skipped, not a regular file -> " + path("link"), kIncomplete}));
+    QVERIFY(QFileInfo(path("link")).isSymLink());
+    QVERIFY(!QFileInfo::exists(path("target/link")) && !QFileInfo(path("target/link")).isSymLink());
+  }
+
+  // A link is judged inside or outside the tree by where it really lies and
+  // where it really leads, never by its depth in the copy: below a followed
+  // link, ".." climbs out of the folder the link points to, and after a
+  // followed link among a text's names it climbs from where that link leads.
+  // Either way the copy holds what the source's link reads. The integrity
+  // check counts both trees alike.
+  void linksJudgedWhereTheyReallyLie_data() {
+    QTest::addColumn<QString>("link");  // below src
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("move");
+    QTest::newRow("below a followed link, climbing out of it") << "ext/y" << "../z" << false;
+    QTest::newRow("below a followed link, climbing out of it, moved") << "ext/y" << "../z" << true;
+    QTest::newRow("deeper below a followed link") << "ext/deeper/y" << "../../z" << false;
+    QTest::newRow("a .. after a followed link among its names") << "y" << "ext/../z" << false;
+    QTest::newRow("a .. after a followed link among its names, moved") << "sub/y" << "../ext/../z" << true;
+  }
+
+  void linksJudgedWhereTheyReallyLie() {
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+    QFETCH(bool, move);
+    // src/ext is a link to the folder "elsewhere/real", beside which lies
+    // the z its links mean; src holds a z of its own that they never mean.
+    const QString src = path("src");
+    const QString tgt = path("target");
+    const QString real = path("elsewhere/real");
+    writeFile(path("elsewhere/z"), "the z beside the real folder");
+    writeFile(src + "/z", "the z of the tree");
+    writeFile(real + "/deeper/kept.txt", "kept");
+    makeFolder(src + "/sub");
+    makeLink(real, src + "/ext");
+    QString at = src + "/" + link;  // where the link really lies
+    if (at.startsWith(src + "/ext/")) at = real + at.mid(src.size() + 4);
+    makeLink(text, at);
+    const Snapshot elsewhereBefore = snapshot(path("elsewhere"));
+    CopyCount sourceCount;
+    countCopyTree(QFile::encodeName(src), sourceCount);
+
+    QCOMPARE(runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo Exporter"), move}), 0);
+
+    const QString followed = " Link copied as what it points to -> ";
+    QStringList lines{followed + src + "/ext", followed + src + "/" + link};
+    QStringList shown = log();
+    std::sort(shown.begin() + 1, shown.end() - 1);
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(shown, QStringList{kStart} + lines + QStringList{kSuccess});
+    // The copy's y reads what the source's y read, not the tree's z.
+    Snapshot expected{{"z", "Fthe z of the tree"},
+                      {"sub", "D"},
+                      {"ext", "D"},
+                      {"ext/deeper", "D"},
+                      {"ext/deeper/kept.txt", "Fkept"}};
+    expected[link.toUtf8()] = "Fthe z beside the real folder";
+    QCOMPARE(snapshot(tgt), expected);
+    QCOMPARE(snapshot(path("elsewhere")), elsewhereBefore);
+    QCOMPARE(QFileInfo::exists(src), !move);
+    CopyCount targetCount;
+    countCopyTree(QFile::encodeName(tgt), targetCount);
+    QCOMPARE(targetCount.folders, sourceCount.folders);
+    QCOMPARE(targetCount.files, sourceCount.files);
+    QCOMPARE(targetCount.bytes, sourceCount.bytes);
   }
 
   // A file of zeros keeps its holes, as cp does: it must not fill the disk.
