@@ -8,6 +8,7 @@
 #include "setup/directoryinuse.h"
 #include "setup/formpages.h"
 #include "setup/formsetupprogress.h"
+#include "setup/migrationrecovery.h"
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
 #include "setup/setupwizard.h"
@@ -77,6 +78,13 @@ void TFormSelectYourCBD::FolderChosen(const QString& folder) {
   LabelStatus->clear();
   CmdMigrate->setEnabled(false);
   const QString dir = withSeparator(folder);
+  // A migration of this common base that ended half-way is finished or
+  // undone first: only then is the program folder what it seems.
+  const MigrationRecovery recovery = recoverInterruptedMigration(dir);
+  if (recovery.found) {
+    SetupMessage(recovery.lines.join(QStringLiteral("\r\n")), recovery.settled ? MsgIcon::Information : MsgIcon::Warning);
+    if (!recovery.settled) return problem(QStringLiteral("An interrupted migration could not be completed !"));
+  }
   const QString check = CheckInstallDirectory(dir);
   if (check != u"OK") return problem(check);
   const QString program = QString::fromUtf16(kProgramName);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -215,6 +216,11 @@ quint64 treeSize(const QString& folder) {
     total += quint64(it.fileInfo().size());
   }
   return total;
+}
+
+void crashPointForTests(const QString& point) {
+  static const QByteArray wanted = qgetenv("QVO_TEST_CRASH_AT");
+  if (!wanted.isEmpty() && wanted == point.toUtf8()) ::raise(SIGKILL);
 }
 
 QString stampForBackup() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")); }

@@ -81,6 +81,11 @@ quint64 treeSize(const QString& folder);
 QString stampForBackup();     // yyyy-mm-dd_hh-nn-ss
 QString stampForMigration();  // yyyymmddhhnnss
 
+// Ends the process at once with SIGKILL, as a power cut would, when the
+// environment variable QVO_TEST_CRASH_AT names this point: the tests of an
+// interrupted migration stop it there. Does nothing when the variable is unset.
+void crashPointForTests(const QString& point);
+
 // A path with exactly one trailing separator.
 QString withSeparator(const QString& path);
 // A path without its trailing separators ("/" stays "/").

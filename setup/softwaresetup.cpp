@@ -7,6 +7,7 @@
 #include "setup/cabinet.h"
 #include "setup/catalogueupgrade.h"
 #include "setup/directoryinuse.h"
+#include "setup/migrationjournal.h"
 #include "setup/setuputils.h"
 #include "setup/zipbackup.h"
 #include "store/connection.h"
@@ -153,10 +154,16 @@ SetupOutcome TSoftwareSetup::migrate() {
   if (!organizer.acquire())
     return migrationFailed(QStringLiteral("Quarvo is running : please close it and start the migration again !"), false);
   QString error;
+  journal_ = MigrationJournal{state_.OldVersion, currentVersion(), QString::fromUtf16(kProgramName),
+                              QFileInfo(withoutSeparator(state_.MigrationDir)).fileName(), QString(), MigrationStep::Extracting};
+  if (!journal(MigrationStep::Extracting, &error)) return journalFailed(error, false);
   switch (extract(state_.MigrationDir, &error)) {
     case Extraction::Cancelled: {
       SetupOutcome o{SetupOutcome::Cancelled, {canceledText()}, {}};
-      if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+      if (!DeleteDirectoryTree(state_.MigrationDir))
+        o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+      else if (!removeJournal(state_.CBDPath))
+        o.lines << QStringLiteral("Setup could not remove %1 !").arg(journalPath(state_.CBDPath));
       return o;
     }
     case Extraction::Failed:
@@ -177,6 +184,7 @@ SetupOutcome TSoftwareSetup::migrate() {
   } catch (const DbError& e) {
     return migrationFailed(QStringLiteral("Unable to copy your Quarvo database %1 : %2 !").arg(oldDatabase, e.message()), false);
   }
+  if (!journal(MigrationStep::CatalogueCopied, &error)) return journalFailed(error, false);
   SetupOutcome done{SetupOutcome::Migrated, {migratedText(state_.OldVersion)}, {}};
   const QString failure = runStep([&] {
     Connection connection;
@@ -194,6 +202,7 @@ SetupOutcome TSoftwareSetup::migrate() {
     if (!carryOver(state_.InstallDir + name, state_.MigrationDir + name, &error))
       return migrationFailed(QStringLiteral("Unable to carry over your file %1 : %2 !").arg(state_.InstallDir + name, error), false);
   }
+  if (!journal(MigrationStep::NewVersionReady, &error)) return journalFailed(error, false);
 
   // Looked at again just before the folders are swapped: whatever started
   // from the old folder since "Migrate now" would lose what it writes.
@@ -204,18 +213,29 @@ SetupOutcome TSoftwareSetup::migrate() {
                     QStringLiteral("Your Quarvo install directory %1 could not be given back its name : it is now %2 !")
                         .arg(state_.InstallDir, use.movedTo)},
                    {}};
-    if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+    if (!DeleteDirectoryTree(state_.MigrationDir))
+      o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+    else if (!removeJournal(state_.CBDPath))
+      o.lines << QStringLiteral("Setup could not remove %1 !").arg(journalPath(state_.CBDPath));
     return o;
   }
   if (use.use == DirectoryUse::InUse)
     return migrationFailed(QStringLiteral("Your Quarvo install directory %1 is used by others processes !").arg(state_.InstallDir),
                            false);
 
-  backupDir_ = state_.CBDPath + QStringLiteral("Backup_Quarvo_") + state_.OldVersion + u'_' + stampForBackup();
+  journal_.backupName = QStringLiteral("Backup_Quarvo_") + state_.OldVersion + u'_' + stampForBackup();
+  backupDir_ = state_.CBDPath + journal_.backupName;
+  if (!journal(MigrationStep::MovingOld, &error)) return journalFailed(error, false);
   if (!moveFolder(state_.InstallDir, backupDir_))
     return migrationFailed(QStringLiteral("Unable to move your old install directory %1 to %2 !").arg(state_.InstallDir, backupDir_), false);
-  if (!moveFolder(state_.MigrationDir, state_.InstallDir)) {
-    const QString reason = QStringLiteral("Unable to move the new install directory %1 to %2 !").arg(state_.MigrationDir, state_.InstallDir);
+  crashPointForTests(QStringLiteral("old-folder-moved"));
+  // Journalled before the second move: a run ended between the two moves
+  // leaves no program folder, and the journal says where both versions are.
+  const bool secondMoveJournalled = journal(MigrationStep::MovingNew, &error);
+  if (!secondMoveJournalled || !moveFolder(state_.MigrationDir, state_.InstallDir)) {
+    const QString reason =
+        secondMoveJournalled ? QStringLiteral("Unable to move the new install directory %1 to %2 !").arg(state_.MigrationDir, state_.InstallDir)
+                             : journalFailedText(error);
     // The old folder goes back first; the new one is deleted after.
     if (!moveFolder(backupDir_, state_.InstallDir))
       return SetupOutcome{SetupOutcome::Failed,
@@ -225,6 +245,9 @@ SetupOutcome TSoftwareSetup::migrate() {
                           {}};
     return migrationFailed(reason, false);
   }
+
+  crashPointForTests(QStringLiteral("new-folder-moved"));
+  if (!journal(MigrationStep::BackingUp, &error)) return migrationFailed(journalFailedText(error), true);
 
   Worker::synchronize([&] { view_->ShowBackupProgress(); });
   backupZip_ = backupDir_ + QStringLiteral(".zip");
@@ -243,9 +266,18 @@ SetupOutcome TSoftwareSetup::migrate() {
     QFile::remove(backupZip_);
     return migrationFailed(QStringLiteral("The backup %1 does not match your old version : %2 !").arg(backupZip_, error), true);
   }
-  // From here the old version lives in the backup alone.
+  // From here the old version lives in the backup alone. A journal that
+  // cannot say so leaves the old folder as it is: the run is complete
+  // without the deletion.
+  if (!journal(MigrationStep::BackupVerified, &error)) {
+    done.lines << journalFailedText(error)
+               << QStringLiteral("The directory %1 has been kept ; your old version is also saved in %2.").arg(backupDir_, backupZip_);
+    removeJournal(state_.CBDPath);
+    return done;
+  }
   if (!DeleteDirectoryTree(backupDir_))
     done.lines << QStringLiteral("The directory %1 could not be removed ; your old version is saved in %2.").arg(backupDir_, backupZip_);
+  if (!removeJournal(state_.CBDPath)) done.lines << QStringLiteral("Setup could not remove %1 !").arg(journalPath(state_.CBDPath));
   return done;
 }
 
@@ -277,8 +309,26 @@ SetupOutcome TSoftwareSetup::migrationFailed(const QString& reason, bool swapped
     }
   }
   o.lines << QStringLiteral("Your previous version is left as it was.");
-  if (!DeleteDirectoryTree(state_.MigrationDir)) o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+  // The journal goes with the new folder: what remains is the old version
+  // alone, as before the run.
+  if (!DeleteDirectoryTree(state_.MigrationDir))
+    o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
+  else if (QFileInfo::exists(journalPath(state_.CBDPath)) && !removeJournal(state_.CBDPath))
+    o.lines << QStringLiteral("Setup could not remove %1 !").arg(journalPath(state_.CBDPath));
   return o;
+}
+
+bool TSoftwareSetup::journal(MigrationStep step, QString* error) {
+  journal_.step = step;
+  return writeJournal(state_.CBDPath, journal_, error);
+}
+
+SetupOutcome TSoftwareSetup::journalFailed(const QString& error, bool swapped) {
+  return migrationFailed(journalFailedText(error), swapped);
+}
+
+QString journalFailedText(const QString& error) {
+  return QStringLiteral("Unable to write the migration journal : %1 !").arg(error);
 }
 
 QString newVersionIsIn(const QString& folder) {

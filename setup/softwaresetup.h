@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/worker.h"
+#include "setup/migrationjournal.h"
 #include "setup/setupstate.h"
 
 #include <QSet>
@@ -70,6 +71,9 @@ class TSoftwareSetup : public Worker {
   SetupOutcome migrate();
   SetupOutcome installFailed(const QString& reason);
   SetupOutcome migrationFailed(const QString& reason, bool swapped);
+  // Writes the journal at the step; false with the reason on failure.
+  bool journal(MigrationStep step, QString* error);
+  SetupOutcome journalFailed(const QString& error, bool swapped);
 
   SetupState state_;
   QSet<QString> executables_;
@@ -77,6 +81,7 @@ class TSoftwareSetup : public Worker {
   SetupOutcome outcome_;
   QString backupDir_;
   QString backupZip_;
+  MigrationJournal journal_;
 };
 
 // The end window's lines.
@@ -86,5 +91,6 @@ QString canceledText();
 // Where a migration that could not be completed left each version.
 QString newVersionIsIn(const QString& folder);
 QString previousVersionIsIn(const QString& folder);
+QString journalFailedText(const QString& error);
 
 }  // namespace qvo::setup

@@ -1,5 +1,7 @@
 #include "setup/zipbackup.h"
 
+#include "setup/setuputils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -203,6 +205,7 @@ bool writeZipBackup(const QString& folder, const QString& zipPath, const std::fu
     ok = false;
   }
   ::close(fd);
+  if (ok) crashPointForTests(QStringLiteral("backup-part-written"));
   if (ok && ::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, QFile::encodeName(zipPath).constData(),
                         RENAME_NOREPLACE) != 0) {
     *error = QStringLiteral("%1: %2").arg(zipPath, systemError());
