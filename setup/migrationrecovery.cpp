@@ -127,7 +127,7 @@ class Recovery {
                        : QStringLiteral("The directory %1 is in place.").arg(withSeparator(install_)));
     if (isFolder(migration_)) r_.lines << newVersionIsIn(withSeparator(migration_));
     if (isFolder(backup_)) r_.lines << previousVersionIsIn(backup_);
-    r_.lines << QStringLiteral("Setup will try again to finish the migration the next time this CBD is chosen.");
+    r_.lines << resumeLaterText();
     return r_;
   }
 

@@ -293,7 +293,7 @@ SetupOutcome TSoftwareSetup::migrationFailed(const QString& reason, bool swapped
       // catalogue; the old one is a folder beside it, not in a backup file.
       o.lines = QStringList{QStringLiteral("Quarvo %1 is in place, but your previous version could not be backed up.")
                                 .arg(currentVersion()),
-                            reason, newVersionIsIn(state_.InstallDir), previousVersionIsIn(backupDir_)};
+                            reason, newVersionIsIn(state_.InstallDir), previousVersionIsIn(backupDir_), resumeLaterText()};
       return o;
     }
     if (!moveFolder(backupDir_, state_.InstallDir)) {
@@ -301,10 +301,10 @@ SetupOutcome TSoftwareSetup::migrationFailed(const QString& reason, bool swapped
       if (moveFolder(state_.MigrationDir, state_.InstallDir)) {
         o.lines = QStringList{QStringLiteral("Quarvo %1 is in place, but your previous version could not be backed up.")
                                   .arg(currentVersion()),
-                              reason, newVersionIsIn(state_.InstallDir), previousVersionIsIn(backupDir_)};
+                              reason, newVersionIsIn(state_.InstallDir), previousVersionIsIn(backupDir_), resumeLaterText()};
         return o;
       }
-      o.lines << newVersionIsIn(state_.MigrationDir) << previousVersionIsIn(backupDir_);
+      o.lines << newVersionIsIn(state_.MigrationDir) << previousVersionIsIn(backupDir_) << resumeLaterText();
       return o;
     }
   }
@@ -325,6 +325,10 @@ bool TSoftwareSetup::journal(MigrationStep step, QString* error) {
 
 SetupOutcome TSoftwareSetup::journalFailed(const QString& error, bool swapped) {
   return migrationFailed(journalFailedText(error), swapped);
+}
+
+QString resumeLaterText() {
+  return QStringLiteral("Setup will try again to finish the migration the next time this CBD is chosen.");
 }
 
 QString journalFailedText(const QString& error) {

@@ -92,5 +92,7 @@ QString canceledText();
 QString newVersionIsIn(const QString& folder);
 QString previousVersionIsIn(const QString& folder);
 QString journalFailedText(const QString& error);
+// A migration left half-way whose journal stays in the common base.
+QString resumeLaterText();
 
 }  // namespace qvo::setup

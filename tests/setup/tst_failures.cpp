@@ -8,6 +8,7 @@
 #include "testmain.h"
 #include "setup/formsetupprogress.h"
 #include "setup/formvolumesummary.h"
+#include "setup/migrationrecovery.h"
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
 
@@ -185,12 +186,23 @@ void TestFailures::backupThatCannotBeWrittenNorUndoneSaysWhatIsWhere() {
            (QStringList{QStringLiteral("Quarvo 1.2.0.1 is in place, but your previous version could not be backed up."),
                         QStringLiteral("Unable to write the backup %1.zip : %1.zip.part: Permission denied !").arg(backup),
                         QStringLiteral("Quarvo 1.2.0.1 with your migrated database is in %1 .").arg(cbd + QStringLiteral("Quarvo/")),
-                        QStringLiteral("Your previous version is in %1 , not in a backup file !").arg(backup)}));
+                        QStringLiteral("Your previous version is in %1 , not in a backup file !").arg(backup),
+                        QStringLiteral("Setup will try again to finish the migration the next time this CBD is chosen.")}));
   QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
-  // Each is where the lines say.
-  QCOMPARE(entries(cbd), (QStringList{QFileInfo(backup).fileName(), QStringLiteral("Quarvo")}));
+  // Each is where the lines say; the journal stays for the next run.
+  QCOMPARE(entries(cbd), (QStringList{QFileInfo(backup).fileName(), QStringLiteral("Quarvo"), QStringLiteral("Quarvo_Migration.journal")}));
   QVERIFY(QFileInfo::exists(cbd + QStringLiteral("Quarvo/Quarvo_DB12.quarvo")));
   QVERIFY(QFileInfo::exists(backup + QStringLiteral("/Quarvo_DB11.quarvo")));
+
+  // Once the common base can be written again, the next run writes the
+  // backup from the old folder and then removes it.
+  const MigrationRecovery again = recoverInterruptedMigration(cbd);
+  QVERIFY(again.settled);
+  QCOMPARE(again.lines.mid(1),
+           (QStringList{QStringLiteral("It has been completed : Quarvo 1.2.0.1 with your migrated database is in %1 .").arg(cbd + QStringLiteral("Quarvo/")),
+                        QStringLiteral("Your previous version is saved in %1.zip .").arg(backup),
+                        QStringLiteral("The directory %1 has been removed.").arg(backup)}));
+  QCOMPARE(entries(cbd), (QStringList{QFileInfo(backup).fileName() + QStringLiteral(".zip"), QStringLiteral("Quarvo")}));
 }
 
 QVO_TEST_MAIN(TestFailures)
