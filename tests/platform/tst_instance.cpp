@@ -35,12 +35,17 @@ bool hasOpen(qint64 pid, const QString& file) {
   return false;
 }
 
-// The per-user lock of another runtime folder, taken by this process.
-std::unique_ptr<qvo::InstanceLock> runtimeLockIn(const QString& runtime) {
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+// The per-user lock of a session whose runtime folder is another (and whose
+// temporary folder too, when given), for this process.
+std::unique_ptr<qvo::InstanceLock> runtimeLockIn(const QString& runtime, const QString& temporary = QString()) {
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray savedTemporary = qgetenv("TMPDIR");
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  if (!temporary.isEmpty()) qputenv("TMPDIR", QFile::encodeName(temporary));
   auto lock = std::make_unique<qvo::InstanceLock>(QStringLiteral("Quarvo"));
-  qputenv("XDG_RUNTIME_DIR", saved);
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+  if (savedTemporary.isEmpty()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", savedTemporary);
   return lock;
 }
 
@@ -59,10 +64,12 @@ struct Installation {
   QString lockFile() const { return QDir(runtime.path()).filePath(QStringLiteral("Quarvo.lock")); }
 
   void start(QProcess& process) const { start(process, runtime.path()); }
-  // Started in a session whose runtime folder is another.
-  void start(QProcess& process, const QString& runtimeFolder) const {
+  // Started in a session whose runtime folder is another (and whose
+  // temporary folder too, when given).
+  void start(QProcess& process, const QString& runtimeFolder, const QString& temporary = QString()) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    if (!temporary.isEmpty()) env.insert(QStringLiteral("TMPDIR"), temporary);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(catalogue.folder());
@@ -193,8 +200,11 @@ void TestInstance::runtimeLockAttempts_data() {
   QTest::newRow("free") << "free" << int(qvo::LockAttempt::Taken) << QString();
   QTest::newRow("held by another copy") << "held" << int(qvo::LockAttempt::Held) << QString();
   QTest::newRow("left by a copy that ended") << "stale" << int(qvo::LockAttempt::Taken) << QString();
-  // Not "another copy runs": the file cannot be made at all.
-  QTest::newRow("runtime folder read-only") << "read-only" << int(qvo::LockAttempt::CannotMake) << "Permission denied";
+  // Not "another copy runs": the file cannot be made at all. (A runtime
+  // folder that its owner cannot write is passed over for the temporary
+  // folder, whose refusal then counts.)
+  QTest::newRow("runtime and temporary folders refuse") << "read-only" << int(qvo::LockAttempt::CannotMake)
+                                                        << "Permission denied";
 }
 
 void TestInstance::runtimeLockAttempts() {
@@ -214,7 +224,8 @@ void TestInstance::runtimeLockAttempts() {
     left.write("999999999\nQuarvo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
   }
   if (situation == u"read-only") setMode(runtime.path(), kReadOnlyFolder);
-  auto lock = runtimeLockIn(runtime.path());
+  auto lock = situation == u"read-only" ? runtimeLockIn(runtime.filePath(QStringLiteral("gone")), runtime.path())
+                                        : runtimeLockIn(runtime.path());
   const qvo::LockAttempt attempt = lock->acquire();
   setMode(runtime.path(), kOwnFolder);
   QCOMPARE(int(attempt.state), state);
@@ -383,7 +394,7 @@ void TestInstance::organizerStart() {
 // catalogue, and says why (the box waits for the user, the log has the same).
 void TestInstance::organizerThatMustNotStart_data() {
   QTest::addColumn<QString>("situation");
-  QTest::addColumn<QString>("message");  // <catalogue>, <pid> (the holder), <runtime> (the organizer's runtime folder)
+  QTest::addColumn<QString>("message");  // <catalogue>, <pid> (the holder), <temporary> (the organizer's temporary folder)
   const QString migrating = QStringLiteral("Quarvo cannot start : Quarvo Setup is migrating it to a new version (process <pid>).\n"
                                            "Start Quarvo again when the migration is over.");
   // The setup holds the lock beside the catalogue: an organizer whose
@@ -395,8 +406,8 @@ void TestInstance::organizerThatMustNotStart_data() {
   QTest::newRow("organizer running in another session")
       << "organizer" << "Quarvo cannot start : it is already running on the database <catalogue> (process <pid>), in another session.";
   // It used to end silently, as if another copy ran.
-  QTest::newRow("runtime folder read-only")
-      << "read-only runtime" << "Quarvo cannot start : its lock file cannot be made in <runtime> : Permission denied !";
+  QTest::newRow("no runtime folder, temporary folder read-only")
+      << "read-only runtime" << "Quarvo cannot start : its lock file cannot be made in <temporary> : Permission denied !";
 }
 
 void TestInstance::organizerThatMustNotStart() {
@@ -427,17 +438,22 @@ void TestInstance::organizerThatMustNotStart() {
     QTRY_VERIFY_WITH_TIMEOUT(hasOpen(first.processId(), catalogue), 20000);
     holderPid = first.processId();
     runtime = otherSession.path();
-  } else {
+  }
+  QString temporary;
+  if (situation == u"read-only runtime") {
+    // No usable runtime folder, and a temporary folder that cannot be written.
     setMode(runtime, kReadOnlyFolder);
+    temporary = runtime;
+    runtime += QStringLiteral("/gone");
   }
 
   QProcess organizer;
-  in.start(organizer, runtime);
+  in.start(organizer, runtime, temporary);
   QVERIFY2(organizer.waitForStarted(20000), qPrintable(organizer.errorString()));
   const QString expected = QString(message)
                                .replace(QLatin1String("<catalogue>"), catalogue)
                                .replace(QLatin1String("<pid>"), QString::number(holderPid))
-                               .replace(QLatin1String("<runtime>"), runtime);
+                               .replace(QLatin1String("<temporary>"), temporary);
   QString said;
   QTRY_VERIFY2_WITH_TIMEOUT((said += QString::fromLocal8Bit(organizer.readAllStandardError())).contains(expected),
                             qPrintable(said), 20000);

@@ -201,8 +201,9 @@ void TestFailures::backupThatCannotBeWrittenNorUndoneSaysWhatIsWhere() {
 void TestFailures::locksThatCannotBeTaken_data() {
   QTest::addColumn<QString>("situation");
   QTest::addColumn<QString>("reason");  // <runtime> and <install>: those folders
-  // Not "Quarvo is running": nothing runs, the lock file cannot be made.
-  QTest::newRow("runtime folder read-only") << "read-only runtime"
+  // Not "Quarvo is running": nothing runs, the lock file cannot be made (no
+  // usable runtime folder, and a temporary folder that cannot be written).
+  QTest::newRow("runtime folder refuses") << "read-only runtime"
                                             << "Unable to make the lock file of Quarvo in <runtime> : Permission denied !";
   QTest::newRow("install folder read-only") << "read-only install"
                                             << "Unable to make the lock file of your Quarvo database in <install> : Permission denied !";
@@ -231,9 +232,16 @@ void TestFailures::locksThatCannotBeTaken() {
   QVERIFY(h.toExistingBase());
   h.chooseExistingBase(cbd);
   // Refused once the run has started, as a lock taken meanwhile would be.
-  if (situation == u"read-only runtime") makeReadOnly(runtime_->path());
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (situation == u"read-only runtime") {
+    makeReadOnly(runtime_->path());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->filePath(QStringLiteral("gone"))));
+    qputenv("TMPDIR", QFile::encodeName(runtime_->path()));
+  }
   if (situation == u"read-only install") makeReadOnly(install);
   const bool ended = h.waitForEnd();
+  qputenv("XDG_RUNTIME_DIR", runtime);
+  qunsetenv("TMPDIR");
   QFile::setPermissions(runtime_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QFile::setPermissions(install, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QVERIFY(ended);
