@@ -1,6 +1,7 @@
 #include "shell/startlocks.h"
 
 #include "platform/dialogs.h"
+#include "platform/services.h"
 
 #include <QDebug>
 

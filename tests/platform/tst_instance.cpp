@@ -288,11 +288,11 @@ void TestInstance::catalogueLockAttempts() {
     }
   }
   // Let go: the next one takes it, and nothing is left beside the catalogue
-  // where the folder can be written.
+  // where the folder could be written (a read-only one keeps the file it had).
   setMode(dir.path(), kOwnFolder);
   if (situation == u"missing") return;
   setup.release();
-  QVERIFY(!QFileInfo::exists(lockFile));
+  QCOMPARE(QFileInfo::exists(lockFile), situation == u"read-only, stale");
   qvo::CatalogueLock next(catalogue, qvo::CatalogueLock::Role::Organizer);
   QVERIFY(next.acquire());
 }
