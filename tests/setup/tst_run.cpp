@@ -423,13 +423,10 @@ void TestRun::anOrganizerOfAnotherSessionStaysOut() {
     organizer.setProcessEnvironment(env);
     organizer.start(organizerFile, {});
     QVERIFY(organizer.waitForStarted());
-    QTest::qWaitFor(
-        [&] {
-          said += QString::fromLocal8Bit(organizer.readAllStandardError());
-          return said.contains(QStringLiteral("\nStart Quarvo again when the migration is over.")) ||
-                 organizer.state() != QProcess::Running;
-        },
-        30000);
+    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromLocal8Bit(organizer.readAllStandardError()))
+                                     .contains(QStringLiteral("\nStart Quarvo again when the migration is over.")) ||
+                                 organizer.state() != QProcess::Running,
+                             30000);
     ran = organizer.state() == QProcess::Running;
     // It waits on its box without having opened the catalogue.
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(organizer.processId()));
