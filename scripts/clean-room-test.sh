@@ -13,8 +13,8 @@
 # What is tested is the commit HEAD of the repository this script lives in,
 # cloned afresh: uncommitted changes are NOT part of the test; commit first.
 # It needs root (mounts, chroot): run as root, or it runs itself again through
-# sudo. The log of the run is ~/.cache/quarvo-clean-room/test.log; the script
-# prints its last lines. Exit code: test.sh's, or 125 when the clean room
+# sudo. The log of the run is written in the work folder and kept as
+# ~/.cache/quarvo-clean-room/test.log; the script prints its last lines. Exit code: test.sh's, or 125 when the clean room
 # itself could not be made or was interrupted.
 set -euo pipefail
 
@@ -54,7 +54,7 @@ owner_home="$(getent passwd "$owner" | cut -d: -f6)"
 [[ -n "$owner_home" ]] || owner_home="$HOME"
 cache_dir="$owner_home/.cache/quarvo-clean-room"
 tarball="$cache_dir/bookworm.tar"
-log="$cache_dir/test.log"
+kept_log="$cache_dir/test.log"
 
 # The repository is read as root but may belong to someone else: git refuses
 # such a repository unless told it is safe, for these read-only commands.
@@ -171,6 +171,7 @@ else
   work="$(realpath -- "$(mktemp -d /tmp/quarvo-clean-room.XXXXXX)")"
 fi
 root="$work/root"
+log="$work/test.log"   # in the work folder: runs at the same time do not mix
 mounts=()      # mounted by this script, in order; unmounted in reverse
 
 # shellcheck disable=SC2317  # called from the exit trap
@@ -216,6 +217,9 @@ cleanup() {
   while read -r m; do
     umount "$m" 2>/dev/null || umount -l "$m" || echo "clean room: could not unmount $m" >&2
   done < <(mounted_in_work)
+  if [[ -f "$log" ]]; then
+    cp -f -- "$log" "$kept_log" || echo "clean room: could not keep the log as $kept_log" >&2
+  fi
   left="$(mounted_in_work 2>/dev/null)"
   if [[ -n "$left" ]]; then
     # Never remove a folder through a mount still there (a /dev or /proc).
@@ -336,7 +340,7 @@ make_dev
 
 args=""
 [[ ${#ctest_args[@]} -gt 0 ]] && args="$(printf ' %q' "${ctest_args[@]}")"
-say "running ./test.sh$args on commit ${head:0:12} as a new user (log: $log)"
+say "running ./test.sh$args on commit ${head:0:12} as a new user (log: $log, kept as $kept_log)"
 start=$SECONDS
 # A login shell of the user, as a person would open; nice'd, the machine is
 # shared. The run is in the background so that a signal reaches the trap
@@ -350,7 +354,7 @@ rc=$?
 set -e
 minutes=$(( (SECONDS - start + 30) / 60 ))
 
-echo "---- last lines of $log ----"
+echo "---- last lines of the log (kept as $kept_log) ----"
 tail -n 40 "$log"
 echo "----"
 say "./test.sh exited with $rc after $minutes min"
