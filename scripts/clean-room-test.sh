@@ -12,10 +12,13 @@
 #
 # What is tested is the commit HEAD of the repository this script lives in,
 # cloned afresh: uncommitted changes are NOT part of the test; commit first.
+# test.sh runs there as a new user with sudo, in a login shell; mmdebstrap
+# makes the root (installed when missing).
 # It needs root (mounts, chroot): run as root, or it runs itself again through
 # sudo. The log of the run is written in the work folder and kept as
-# ~/.cache/quarvo-clean-room/test.log; the script prints its last lines. Exit code: test.sh's, or 125 when the clean room
-# itself could not be made or was interrupted.
+# ~/.cache/quarvo-clean-room/test.log; the script prints its last lines.
+# Exit code: test.sh's, or 125 when the clean room itself could not be made or
+# was interrupted.
 set -euo pipefail
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
