@@ -5,13 +5,16 @@
 #include "shownclock.h"
 
 #include "platform/application.h"
+#include "platform/cataloguelock.h"
 #include "platform/instancelock.h"
 #include "platform/qtservices.h"
 #include "platform/services.h"
 #include "shell/formmain.h"
 #include "shell/qvoapp.h"
+#include "store/connection.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv) {
   qvo::InstanceLock lock(QStringLiteral("Quarvo"));
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
   const QStringList args = application.arguments();
   const qsizetype at = args.indexOf(QStringLiteral("--folder"));
   if (at > 0 && at + 1 < args.size()) qvo::services().programFolder = args[at + 1];
+  // The catalogue's lock as the entry takes it, without its boxes.
+  qvo::CatalogueLock catalogueLock(QDir(qvo::programFolder()).filePath(qvo::catalogueSettings().dataSource),
+                                   qvo::CatalogueLock::Role::Organizer);
+  if (!catalogueLock.acquire()) return 1;
 
   QvoApp app;
   if (!app.start()) return 1;

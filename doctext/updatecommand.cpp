@@ -1,6 +1,7 @@
 #include "doctext/updatecommand.h"
 
 #include "doctext/indexer.h"
+#include "platform/cataloguelock.h"
 #include "platform/instancelock.h"
 #include "store/connection.h"
 #include "store/dberror.h"
@@ -23,9 +24,29 @@ int updateDocumentIndex(const QString& catalogueFile, const ReadOptions* readOpt
   // The organizer indexes on its own while it runs; the lock also keeps it
   // from starting while this run writes the index.
   InstanceLock lock(QStringLiteral("Quarvo"));
-  if (!lock.acquire()) {
+  const LockAttempt own = lock.acquire();
+  if (own.held()) {
     say(QStringLiteral("Quarvo is running: it keeps the document index up to date itself. Close it and run again."));
     return 2;
+  }
+  if (!own) {
+    say(QStringLiteral("The document index cannot be updated: the lock file cannot be made in %1 (%2).").arg(own.folder, own.reason));
+    return 1;
+  }
+  // The same beside the catalogue, for an organizer of another session and
+  // for a migration of the installation.
+  CatalogueLock catalogueLock(catalogueFile, CatalogueLock::Role::DocumentIndex);
+  const LockAttempt beside = catalogueLock.acquire();
+  if (beside.held()) {
+    const CatalogueLock::Holder holder = CatalogueLock::holder(catalogueFile);
+    say(holder.role == CatalogueLock::Role::Migration
+            ? QStringLiteral("The document index cannot be updated now: Quarvo Setup is migrating the installation. Run again when it is over.")
+            : QStringLiteral("Quarvo is running: it keeps the document index up to date itself. Close it and run again."));
+    return 2;
+  }
+  if (!beside) {
+    say(QStringLiteral("The document index cannot be updated: the lock file cannot be made in %1 (%2).").arg(beside.folder, beside.reason));
+    return 1;
   }
   Connection catalogue;
   QList<SubjectFolder> subjects;

@@ -8,14 +8,30 @@ class QLockFile;
 
 namespace qvo {
 
+// What came of an attempt to take a lock: taken, held by another process, or
+// impossible because its file cannot be made (a folder that cannot be
+// written, a missing folder, a file system without locks). Tests as true when
+// the lock was taken.
+struct LockAttempt {
+  enum State { Taken, Held, CannotMake };
+  State state = CannotMake;
+  QString folder;  // the folder of the lock file
+  QString reason;  // the system's reason, when the file cannot be made
+
+  bool taken() const { return state == Taken; }
+  bool held() const { return state == Held; }
+  explicit operator bool() const { return taken(); }
+};
+
 class InstanceLock {
  public:
   // name: "Quarvo". The lock file lives in the user's runtime folder.
   explicit InstanceLock(const QString& name);
   ~InstanceLock();
-  // True when this process now holds the lock; false when another copy does
-  // or the lock cannot be made.
-  [[nodiscard]] bool acquire();
+  // Taken when this process now holds the lock; Held when another copy does;
+  // CannotMake, with the folder and the reason, when the lock file cannot be
+  // made there.
+  [[nodiscard]] LockAttempt acquire();
   QString fileName() const { return fileName_; }
 
   // The lock file of that name in the user's runtime folder.
@@ -28,6 +44,7 @@ class InstanceLock {
 
  private:
   QString fileName_;
+  QString folderError_;  // why the folder could not be made, if it could not
   std::unique_ptr<QLockFile> lock_;
 };
 

@@ -1,5 +1,6 @@
 #include "setup/softwaresetup.h"
 
+#include "platform/cataloguelock.h"
 #include "platform/dialogs.h"
 #include "platform/instancelock.h"
 #include "platform/services.h"
@@ -55,7 +56,27 @@ bool carryOver(const QString& from, const QString& to, QString* error) {
   return true;
 }
 
+// Why the migration cannot take the lock beside a catalogue of the installation.
+QString catalogueLockRefusal(const LockAttempt& attempt, const QString& database) {
+  if (!attempt.held())
+    return QStringLiteral("Unable to make the lock file of your Quarvo database in %1 : %2 !").arg(attempt.folder, attempt.reason);
+  switch (CatalogueLock::holder(database).role) {
+    case CatalogueLock::Role::Organizer:
+      return organizerRunningText();
+    case CatalogueLock::Role::Migration:
+      return QStringLiteral("Another Quarvo Setup is migrating this installation !");
+    case CatalogueLock::Role::DocumentIndex:
+      return QStringLiteral("The document index of your Quarvo database is being updated : please wait for its end and start the migration again !");
+    case CatalogueLock::Role::Unknown:
+      break;
+  }
+  return QStringLiteral("Your Quarvo database %1 is locked by another program : please close it and start the migration again !")
+      .arg(database);
+}
+
 }  // namespace
+
+QString organizerRunningText() { return QStringLiteral("Quarvo is running : please close it and start the migration again !"); }
 
 QString installedText() { return QStringLiteral("Quarvo %1 has been successfully installed.").arg(currentVersion()); }
 
@@ -147,12 +168,20 @@ SetupOutcome TSoftwareSetup::installFailed(const QString& reason) {
 }
 
 SetupOutcome TSoftwareSetup::migrate() {
-  // The organizer's own lock, held for the whole run: an organizer started
-  // meanwhile (from the old launcher) ends at once instead of writing into
-  // the folder that becomes the backup.
+  // The organizer's own locks, held for the whole run: an organizer started
+  // meanwhile (from the old launcher, in this session or any other) does not
+  // start instead of writing into the folder that becomes the backup. The
+  // per-user lock is the one organizers of earlier versions know; the lock
+  // beside the catalogue is the one every organizer of this installation
+  // meets, whatever its environment.
   InstanceLock organizer(QString::fromUtf16(kProgramName));
-  if (!organizer.acquire())
-    return migrationFailed(QStringLiteral("Quarvo is running : please close it and start the migration again !"), false);
+  const LockAttempt own = organizer.acquire();
+  if (own.held()) return migrationFailed(organizerRunningText(), false);
+  if (!own)
+    return migrationFailed(QStringLiteral("Unable to make the lock file of Quarvo in %1 : %2 !").arg(own.folder, own.reason), false);
+  const QString oldDatabase = state_.InstallDir + DatabaseFileName(state_.OldVersion);
+  CatalogueLock oldLock(oldDatabase, CatalogueLock::Role::Migration);
+  if (const LockAttempt a = oldLock.acquire(); !a) return migrationFailed(catalogueLockRefusal(a, oldDatabase), false);
   QString error;
   journal_ = MigrationJournal{state_.OldVersion, currentVersion(), QString::fromUtf16(kProgramName),
                               QFileInfo(withoutSeparator(state_.MigrationDir)).fileName(), QString(), MigrationStep::Extracting};
@@ -173,8 +202,11 @@ SetupOutcome TSoftwareSetup::migrate() {
   }
   // The user's catalogue is copied whole while it lies in the old folder,
   // upgraded in the new folder, and only then takes the shipped one's place.
-  const QString oldDatabase = state_.InstallDir + DatabaseFileName(state_.OldVersion);
   const QString shipped = state_.MigrationDir + DatabaseFileName(currentVersion());
+  // The new folder takes the old one's name: its organizer is kept out too
+  // until the run is over.
+  CatalogueLock newLock(shipped, CatalogueLock::Role::Migration);
+  if (const LockAttempt a = newLock.acquire(); !a) return migrationFailed(catalogueLockRefusal(a, shipped), false);
   const QString copy = state_.MigrationDir + DatabaseFileName(state_.OldVersion) + QStringLiteral(".migrating");
   const QString fault = catalogueFault(oldDatabase);
   if (!fault.isEmpty())
@@ -245,6 +277,12 @@ SetupOutcome TSoftwareSetup::migrate() {
                           {}};
     return migrationFailed(reason, false);
   }
+  // The lock files went along with their folders. The old folder's is
+  // removed before that folder is saved: the program name now leads to the
+  // new folder, whose lock is held to the end.
+  newLock.followMove(state_.InstallDir + DatabaseFileName(currentVersion()));
+  oldLock.followMove(backupDir_ + u'/' + DatabaseFileName(state_.OldVersion));
+  oldLock.release();
 
   crashPointForTests(QStringLiteral("new-folder-moved"));
   if (!journal(MigrationStep::BackingUp, &error)) return migrationFailed(journalFailedText(error), true);

@@ -88,6 +88,8 @@ class TSoftwareSetup : public Worker {
 QString installedText();
 QString migratedText(const QString& oldVersion);
 QString canceledText();
+// A migration that meets a running organizer.
+QString organizerRunningText();
 // Where a migration that could not be completed left each version.
 QString newVersionIsIn(const QString& folder);
 QString previousVersionIsIn(const QString& folder);

@@ -3,8 +3,11 @@
 #include "platform/application.h"
 #include "platform/instancelock.h"
 #include "platform/qtservices.h"
+#include "platform/services.h"
 #include "shell/formmain.h"
 #include "shell/qvoapp.h"
+#include "shell/startlocks.h"
+#include "store/connection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,9 +25,11 @@ int main(int argc, char** argv) {
           QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Quarvo_DB12.quarvo")));
     }
   }
-  // One copy per user: a second one ends at once, with no window and no message.
+  // One copy per user: a second one ends at once, with no window and no
+  // message (told apart from a lock file that cannot be made, once there is
+  // an application to say it).
   qvo::InstanceLock lock(QStringLiteral("Quarvo"));
-  if (!lock.acquire()) return 0;
+  const qvo::LockAttempt own = lock.acquire();
 
   qvo::Application application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvo"));
@@ -32,6 +37,18 @@ int main(int argc, char** argv) {
   // command (or the end of the session) ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   qvo::installSystemServices();
+
+  // One organizer per catalogue, whatever the session, and none while the
+  // setup program migrates the installation: held until the program ends.
+  qvo::OrganizerLocks locks(QDir(qvo::programFolder()).filePath(qvo::catalogueSettings().dataSource));
+  switch (locks.take(own)) {
+    case qvo::OrganizerLocks::Start::Go:
+      break;
+    case qvo::OrganizerLocks::Start::EndSilently:
+      return 0;
+    case qvo::OrganizerLocks::Start::Refused:
+      return 1;
+  }
 
   QvoApp app;
   // A catalogue that cannot be used ends the program with a non-zero code.

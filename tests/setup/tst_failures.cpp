@@ -6,6 +6,7 @@
 
 #include "catalogue.h"
 #include "testmain.h"
+#include "platform/cataloguelock.h"
 #include "setup/formsetupprogress.h"
 #include "setup/formvolumesummary.h"
 #include "setup/migrationrecovery.h"
@@ -61,6 +62,8 @@ class TestFailures : public QObject {
   void programFolderThatCannotBeWritten();
   void failureAfterTheSwapPutsTheOldFolderBack();
   void backupThatCannotBeWrittenNorUndoneSaysWhatIsWhere();
+  void locksThatCannotBeTaken_data();
+  void locksThatCannotBeTaken();
 
  private:
   std::unique_ptr<QTemporaryDir> runtime_;
@@ -203,6 +206,66 @@ void TestFailures::backupThatCannotBeWrittenNorUndoneSaysWhatIsWhere() {
                         QStringLiteral("Your previous version is saved in %1.zip .").arg(backup),
                         QStringLiteral("The directory %1 has been removed.").arg(backup)}));
   QCOMPARE(entries(cbd), (QStringList{QFileInfo(backup).fileName() + QStringLiteral(".zip"), QStringLiteral("Quarvo")}));
+}
+
+// The migration's locks, each refused in its own way: it says which, and
+// leaves the old version untouched.
+void TestFailures::locksThatCannotBeTaken_data() {
+  QTest::addColumn<QString>("situation");
+  QTest::addColumn<QString>("reason");  // <runtime> and <install>: those folders
+  // Not "Quarvo is running": nothing runs, the lock file cannot be made (no
+  // usable runtime folder, and a temporary folder that cannot be written).
+  QTest::newRow("runtime folder refuses") << "read-only runtime"
+                                            << "Unable to make the lock file of Quarvo in <runtime> : Permission denied !";
+  QTest::newRow("install folder read-only") << "read-only install"
+                                            << "Unable to make the lock file of your Quarvo database in <install> : Permission denied !";
+  // Holders of the lock beside the catalogue, in a session of their own.
+  QTest::newRow("organizer of another session") << "organizer"
+                                                << "Quarvo is running : please close it and start the migration again !";
+  QTest::newRow("another setup") << "migration" << "Another Quarvo Setup is migrating this installation !";
+  QTest::newRow("document index update")
+      << "index" << "The document index of your Quarvo database is being updated : please wait for its end and start the migration again !";
+}
+
+void TestFailures::locksThatCannotBeTaken() {
+  QFETCH(QString, situation);
+  QFETCH(QString, reason);
+  SetupHarness h;
+  const QString cbd = h.drive(QStringLiteral("rwp")) + QStringLiteral("/MyCBD/");
+  qvo::test::makeOldInstallation(cbd);
+  const QString install = cbd + QStringLiteral("Quarvo");
+  const QString oldCatalogue = install + QStringLiteral("/Quarvo_DB11.quarvo");
+  const QMap<QString, QByteArray> oldFiles = qvo::test::treeContents(cbd);
+  std::unique_ptr<qvo::CatalogueLock> holder;
+  if (situation == u"organizer") holder = std::make_unique<qvo::CatalogueLock>(oldCatalogue, qvo::CatalogueLock::Role::Organizer);
+  if (situation == u"migration") holder = std::make_unique<qvo::CatalogueLock>(oldCatalogue, qvo::CatalogueLock::Role::Migration);
+  if (situation == u"index") holder = std::make_unique<qvo::CatalogueLock>(oldCatalogue, qvo::CatalogueLock::Role::DocumentIndex);
+  if (holder) QVERIFY(holder->acquire());
+  QVERIFY(h.toExistingBase());
+  h.chooseExistingBase(cbd);
+  // Refused once the run has started, as a lock taken meanwhile would be.
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (situation == u"read-only runtime") {
+    makeReadOnly(runtime_->path());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->filePath(QStringLiteral("gone"))));
+    qputenv("TMPDIR", QFile::encodeName(runtime_->path()));
+  }
+  if (situation == u"read-only install") makeReadOnly(install);
+  const bool ended = h.waitForEnd();
+  qputenv("XDG_RUNTIME_DIR", runtime);
+  qunsetenv("TMPDIR");
+  QFile::setPermissions(runtime_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(install, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY(ended);
+  QCOMPARE(h.wizard->FormSetupEnd->Label1->text().split(u'\n'),
+           (QStringList{QStringLiteral("Quarvo has not been migrated from version 1.1.0.4 to 1.2.0.1."),
+                        QString(reason).replace(QLatin1String("<runtime>"), runtime_->path())
+                            .replace(QLatin1String("<install>"), install),
+                        QStringLiteral("Your previous version is left as it was.")}));
+  QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
+  holder.reset();
+  QCOMPARE(entries(cbd), QStringList{"Quarvo"});
+  QCOMPARE(qvo::test::treeContents(cbd), oldFiles);
 }
 
 QVO_TEST_MAIN(TestFailures)

@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "testmain.h"
 #include "../store/adhoc.h"
+#include "platform/cataloguelock.h"
 #include "platform/instancelock.h"
 #include "platform/pathsafety.h"
 #include "setup/directoryinuse.h"
@@ -79,6 +80,7 @@ class TestRun : public QObject {
   void catalogueThatIsNoLongerACatalogue();
   void damagedCabinetIsUndone();
   void aProgramStartedFromTheOldFolderStopsTheSwap();
+  void anOrganizerOfAnotherSessionStaysOut();
 
  private:
   bool install(SetupHarness& h);
@@ -384,6 +386,70 @@ void TestRun::aProgramStartedFromTheOldFolderStopsTheSwap() {
   QCOMPARE(entries(cbd), QStringList{"Quarvo"});
   // The lock is given back once the run is over.
   QCOMPARE(qvo::InstanceLock::holderProgram(QStringLiteral("Quarvo")), QString());
+}
+
+// The organizer started during a migration from a session whose runtime
+// folder is another (so the per-user lock is another file): the lock beside
+// the catalogue keeps it out, and it says why, instead of writing into the
+// folder that becomes the backup.
+void TestRun::anOrganizerOfAnotherSessionStaysOut() {
+  SetupHarness h;
+  const QString cbd = h.drive(QStringLiteral("rwp")) + QStringLiteral("/MyCBD/");
+  // A version whose catalogue has this version's name, so that the
+  // organizer of this build opens it.
+  qvo::test::makeOldInstallation(cbd, QStringLiteral("1.2.0.1"));
+  const QString install = cbd + QStringLiteral("Quarvo/");
+  const QFileInfo built(QStringLiteral(QVO_ORGANIZER));
+  const QString organizerFile = install + QStringLiteral("QuarvoOrganizer");
+  QVERIFY(QFile::copy(built.filePath(), organizerFile));
+  for (const QFileInfo& lib : built.dir().entryInfoList({QStringLiteral("*.so*")}, QDir::Files))
+    QVERIFY(QFile::copy(lib.filePath(), install + lib.fileName()));
+  const QString catalogue = qvo::canonicalPath(install + QStringLiteral("Quarvo_DB12.quarvo"));
+  QTemporaryDir otherSession;
+  QVERIFY(otherSession.isValid());
+
+  TFormSetupProgress* progress = h.wizard->FormSetupProgress;
+  QString said;
+  bool catalogueOpened = true;
+  bool ran = false;
+  auto* once = new QObject(progress);
+  QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, once, [&, once](int value) {
+    if (value != 100) return;
+    once->deleteLater();
+    QProcess organizer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherSession.path());
+    organizer.setProcessEnvironment(env);
+    organizer.start(organizerFile, {});
+    QVERIFY(organizer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromLocal8Bit(organizer.readAllStandardError()))
+                                     .contains(QStringLiteral("\nStart Quarvo again when the migration is over.")) ||
+                                 organizer.state() != QProcess::Running,
+                             30000);
+    ran = organizer.state() == QProcess::Running;
+    // It waits on its box without having opened the catalogue.
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(organizer.processId()));
+    catalogueOpened = false;
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+      catalogueOpened = catalogueOpened || fd.symLinkTarget() == catalogue;
+    organizer.kill();
+    organizer.waitForFinished();
+  });
+  QVERIFY(h.toExistingBase());
+  h.chooseExistingBase(cbd);
+  QVERIFY(h.waitForEnd());
+  QVERIFY2(said.contains(QStringLiteral("Quarvo cannot start : Quarvo Setup is migrating it to a new version (process %1).\n"
+                                        "Start Quarvo again when the migration is over.")
+                             .arg(QCoreApplication::applicationPid())),
+           qPrintable(said));
+  QVERIFY(ran);
+  QVERIFY(!catalogueOpened);
+  QCOMPARE(h.wizard->FormSetupEnd->Label1->text(),
+           QStringLiteral("Quarvo has been successfully migrated from version 1.2.0.1 to 1.2.0.1."));
+  // Nothing of the locks is left beside the catalogue.
+  QVERIFY(!QFileInfo::exists(install + QStringLiteral("Quarvo_DB12.quarvo.lock")));
+  QCOMPARE(qvo::CatalogueLock::holder(install + QStringLiteral("Quarvo_DB12.quarvo")).pid, 0);
 }
 
 QVO_TEST_MAIN(TestRun)
