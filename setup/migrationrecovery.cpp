@@ -1,5 +1,6 @@
 #include "setup/migrationrecovery.h"
 
+#include "platform/cataloguelock.h"
 #include "setup/migrationjournal.h"
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
@@ -36,6 +37,20 @@ class Recovery {
   }
 
   MigrationRecovery run() {
+    // The lock files the ended run held beside the catalogues stay behind
+    // it; none may go into the backup or be taken for a running program.
+    for (const QString& folder : {install_, migration_, backup_}) {
+      if (folder.isEmpty()) continue;
+      for (const QString& version : {j_.oldVersion, j_.newVersion}) {
+        const QString catalogue = folder + u'/' + DatabaseFileName(version);
+        if (!QFileInfo::exists(CatalogueLock::lockFilePath(catalogue))) continue;
+        CatalogueLock stale(catalogue, CatalogueLock::Role::Migration);
+        if (!stale.acquire())
+          return stuck(QStringLiteral("Your Quarvo database %1 is locked by another program : please close it and start Setup again !")
+                           .arg(catalogue));
+        stale.release();
+      }
+    }
     const bool hasInstall = isFolder(install_);
     const bool hasBackup = isFolder(backup_);
     // Before the old folder was moved, or after an undo put it back.
