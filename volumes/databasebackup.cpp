@@ -77,8 +77,10 @@ QString copyAndCheck(const QString& source, const QString& target) {
         int rc;
         while ((rc = sqlite3_step(check)) == SQLITE_ROW)
           lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-        if (rc != SQLITE_DONE) problem = sqliteError(to);
-        else if (lines != QStringList{QStringLiteral("ok")}) problem = QStringLiteral("quick_check: ") + lines.join(u'\n');
+        // A check that stops on the damage it reports (a cell out of its
+        // page) still names what it found before it stopped.
+        if (rc != SQLITE_DONE) lines << sqliteError(to);
+        if (lines != QStringList{QStringLiteral("ok")}) problem = QStringLiteral("quick_check: ") + lines.join(u'\n');
         sqlite3_finalize(check);
       }
     }

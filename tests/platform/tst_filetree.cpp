@@ -1,6 +1,7 @@
 // Folder trees without surprises: listing leaves special files out and never
-// enters a link, a copy never overwrites nor writes through a link, and a
-// delete never follows a link nor crosses into another mounted file system.
+// enters a link, a copy never overwrites nor writes through a link and keeps
+// a sparse file whole with its holes, and a delete never follows a link nor
+// crosses into another mounted file system.
 #include "filesystems.h"
 #include "trees.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace qvo;
 using namespace qvo::test;
@@ -158,6 +160,76 @@ class FileTreeTest : public QObject {
     QVERIFY(!countTree(b(path("tree")), part, control));
     QCOMPARE(filesSeen.size(), 3);
     QVERIFY(part.files < 6);
+  }
+
+  // A sparse file whose data runs to its very last byte: a hole first (and
+  // one between data, for some), then a written tail. The copy has every
+  // byte, the same length and the holes, with a feed or without; a feed gets
+  // every byte, the holes as zeros. From 8 MiB a feed is given its bytes by a
+  // thread of its own.
+  void sparseFileWithDataToItsLastByte_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("head");  // data at the start, 0 for a hole first
+    QTest::addColumn<qint64>("tail");  // data that ends at the last byte
+    QTest::addColumn<bool>("fed");
+    const qint64 mib = qint64(1) << 20;
+    QTest::newRow("one byte at the end") << 2 * mib << qint64(0) << qint64(1) << false;
+    QTest::newRow("a tail that starts inside a block") << 2 * mib + 1000 << qint64(0) << qint64(5000) << false;
+    QTest::newRow("a whole block at the end") << 2 * mib << qint64(0) << qint64(65536) << false;
+    QTest::newRow("data, a hole, a tail") << 2 * mib << qint64(4096) << qint64(3) << false;
+    QTest::newRow("one byte at the end, fed") << 2 * mib << qint64(0) << qint64(1) << true;
+    QTest::newRow("data, a hole, a tail, fed") << 2 * mib << qint64(100) << qint64(5000) << true;
+    QTest::newRow("a large file, fed by a thread") << 24 * mib << qint64(0) << qint64(70000) << true;
+  }
+
+  void sparseFileWithDataToItsLastByte() {
+    QFETCH(qint64, size);
+    QFETCH(qint64, head);
+    QFETCH(qint64, tail);
+    QFETCH(bool, fed);
+    QByteArray expected(size, '\0');
+    for (qint64 i = 0; i < head; ++i) expected[i] = char('a' + i % 26);
+    for (qint64 i = size - tail; i < size; ++i) expected[i] = char('A' + i % 26);
+    const QString source = path("image.raw");
+    makeSparseFile(source, size);
+    {
+      QFile f(source);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QCOMPARE(f.write(expected.left(head)), head);
+      QVERIFY(f.seek(size - tail));
+      QCOMPARE(f.write(expected.right(tail)), tail);
+    }
+    struct stat st;
+    QCOMPARE(::stat(b(source).constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), size);
+    if (qint64(st.st_blocks) * 512 >= size) QSKIP("this file system stores no holes");
+
+    struct Collected : ByteFeed {
+      QByteArray got;
+      int begun = 0;
+      void begin() override { ++begun; }
+      void bytes(const char* data, size_t n) override { got.append(data, qsizetype(n)); }
+    } feed;
+    const QString target = path("copy.raw");
+    int error = 0;
+    EntryIdentity copied;
+    QVERIFY2(copyEntry(b(source), b(target), &error, FollowLink::No, &copied, fed ? &feed : nullptr),
+             qPrintable(QString::number(error)));
+    QCOMPARE(copied.size, size);
+    QFile copy(target);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    QCOMPARE(bytes.size(), size);
+    QVERIFY(bytes == expected);
+    QCOMPARE(::stat(b(target).constData(), &st), 0);
+    QVERIFY2(qint64(st.st_blocks) * 512 < size - (qint64(1) << 20), qPrintable(QString::number(st.st_blocks)));
+    if (fed) {
+      QCOMPARE(feed.begun, 1);
+      QCOMPARE(feed.got.size(), size);
+      QVERIFY(feed.got == expected);
+    } else {
+      QCOMPARE(feed.begun, 0);
+    }
   }
 };
 

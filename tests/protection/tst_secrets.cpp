@@ -126,6 +126,26 @@ class SecretsTest : public QObject {
     QCOMPARE(opened(relabelled), kUnreadable);
   }
 
+  // The letter is all that says which key a text needs: a caller that holds
+  // one key for both (the setting's, while no password was ever set) must
+  // not open a text whose letter was changed, nor its reverse.
+  void aRelabelledTextDoesNotOpenWithTheSameKeyGivenAsBoth() {
+    const KeyBytes setting = settingKey();
+    const QString underSetting = sealSecretWith(kSecret, SecretKeyKind::Setting, setting);
+    const QString underPassword = sealSecretWith(kSecret, SecretKeyKind::Password, setting);
+    // Each opens under its own letter with that key given as both.
+    QCOMPARE(openSecretWith(underSetting, &setting, &setting).value_or(kUnreadable), kSecret);
+    QCOMPARE(openSecretWith(underPassword, &setting, &setting).value_or(kUnreadable), kSecret);
+    QString toPassword = underSetting;
+    toPassword[5] = u'p';
+    QVERIFY(secretKeyKind(toPassword) == SecretKeyKind::Password);
+    QCOMPARE(openSecretWith(toPassword, &setting, &setting).value_or(kUnreadable), kUnreadable);
+    QString toSetting = underPassword;
+    toSetting[5] = u'k';
+    QVERIFY(secretKeyKind(toSetting) == SecretKeyKind::Setting);
+    QCOMPARE(openSecretWith(toSetting, &setting, &setting).value_or(kUnreadable), kUnreadable);
+  }
+
   void theRowIsNotBound() {
     // A subject copied with its stored secret reads the same.
     const qint64 first = subjectWith(SealSecretData(kSecret));

@@ -248,20 +248,31 @@ void TestCatalogue::upToDateCatalogueIsLeftAlone() {
 
 void TestCatalogue::whatCannotBeCarriedStopsTheUpgrade_data() {
   QTest::addColumn<QString>("sql");
+  QTest::addColumn<QString>("shippedSql");
   QTest::addColumn<QString>("message");
-  QTest::newRow("unknown column") << "alter table qvo_data add column colour text"
+  // The old catalogue's place list no longer tells places apart by case.
+  const QString lieuxWithoutCase =
+      QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA writable_schema = ON; "
+                     "update sqlite_master set sql = replace(sql, 'lieu TEXT COLLATE QVOCASE NOT NULL', 'lieu TEXT NOT NULL') "
+                     "where name = 'lieux'; PRAGMA writable_schema = OFF;");
+  QTest::newRow("unknown column") << "alter table qvo_data add column colour text" << QString()
                                   << "the column colour of the table qvo_data is not known to this version";
   QTest::newRow("broken relation") << "PRAGMA foreign_keys = OFF; insert into taches values ('Clean', 1, 'D', 'GARAGE', NULL, 0)"
-                                   << "row 4 of the table taches refers to a missing row of the table lieux";
-  QTest::newRow("key that differs only by case")
-      << "PRAGMA foreign_keys = OFF; PRAGMA writable_schema = ON; "
-         "update sqlite_master set sql = replace(sql, 'lieu TEXT COLLATE QVOCASE NOT NULL', 'lieu TEXT NOT NULL') "
+                                   << QString() << "row 4 of the table taches refers to a missing row of the table lieux";
+  QTest::newRow("key that differs only by case") << lieuxWithoutCase << QString() << "UNIQUE constraint failed";
+  // A shipped key that drops a duplicate without a word: only the count of
+  // rows tells that one was lost.
+  QTest::newRow("key that differs only by case, dropped quietly")
+      << lieuxWithoutCase
+      << "PRAGMA writable_schema = ON; "
+         "update sqlite_master set sql = replace(sql, 'PRIMARY KEY', 'PRIMARY KEY ON CONFLICT IGNORE') "
          "where name = 'lieux'; PRAGMA writable_schema = OFF;"
-      << "UNIQUE constraint failed";
+      << "the table lieux would not keep its 3 rows";
 }
 
 void TestCatalogue::whatCannotBeCarriedStopsTheUpgrade() {
   QFETCH(QString, sql);
+  QFETCH(QString, shippedSql);
   QFETCH(QString, message);
   const QString path = oldCopy();
   {
@@ -269,18 +280,28 @@ void TestCatalogue::whatCannotBeCarriedStopsTheUpgrade() {
     c.open(BuildConnectionString(path));
     c.execute(sql);
   }
-  if (message.startsWith(u"UNIQUE")) {
+  if (sql.contains(u"'lieu TEXT NOT NULL'")) {
     // Two places an old catalogue held apart, that this version takes for one.
     qvo::Connection c;
     c.open(BuildConnectionString(path));
     c.execute(QStringLiteral("insert into lieux values ('home')"));
   }
+  QString shipped = qvo::test::shippedCatalogue();
+  if (!shippedSql.isEmpty()) {
+    shipped = dir_->filePath(QStringLiteral("shipped.quarvo"));
+    QVERIFY(QFile::copy(qvo::test::shippedCatalogue(), shipped));
+    QVERIFY(QFile::setPermissions(shipped, QFile::ReadOwner | QFile::WriteOwner));
+    qvo::Connection c;
+    c.open(BuildConnectionString(shipped));
+    c.execute(shippedSql);
+  }
   qvo::Connection c;
   c.open(BuildConnectionString(path));
   const QStringList schema = schemaOf(c);
   const QStringList tasks = rowsOf(c, QStringLiteral("select * from taches"));
+  const QStringList places = rowsOf(c, QStringLiteral("select lieu from lieux order by rowid"));
   try {
-    upgradeCatalogue(c, qvo::test::shippedCatalogue());
+    upgradeCatalogue(c, shipped);
     QFAIL("the upgrade went through");
   } catch (const qvo::DbError& e) {
     QVERIFY2(e.message().contains(message), qPrintable(e.message()));
@@ -288,6 +309,7 @@ void TestCatalogue::whatCannotBeCarriedStopsTheUpgrade() {
   // Nothing of it stays, and the relations are enforced again.
   QCOMPARE(schemaOf(c), schema);
   QCOMPARE(rowsOf(c, QStringLiteral("select * from taches")), tasks);
+  QCOMPARE(rowsOf(c, QStringLiteral("select lieu from lieux order by rowid")), places);
   QCOMPARE(scalar(c, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
   QVERIFY(!rowsOf(c, QStringLiteral("select name from pragma_database_list")).contains(QStringLiteral("shipped")));
 }

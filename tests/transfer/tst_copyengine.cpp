@@ -427,6 +427,48 @@ class CopyEngineTest : public QObject {
     QVERIFY(form_->expanded());
   }
 
+  // A file rewritten after its copy with as many other bytes, its
+  // modification time put back, looks as it did to the size and the time:
+  // only the change time tells, and the move must keep it.
+  void moveKeepsAFileRewrittenWithItsTimePutBack_data() {
+    QTest::addColumn<bool>("truncated");
+    QTest::newRow("truncated and written again") << true;
+    QTest::newRow("overwritten in place") << false;
+  }
+
+  void moveKeepsAFileRewrittenWithItsTimePutBack() {
+    QFETCH(bool, truncated);
+    const QString src = path("src");
+    const QString tgt = path("target");
+    writeFile(src + "/letter.txt", "The letter as it was scanned");
+    writeFile(src + "/sub/y.txt", "yy");
+    const QByteArray letter = QFile::encodeName(src + "/letter.txt");
+    struct stat before;
+    QCOMPARE(::stat(letter.constData(), &before), 0);
+    connect(form_.get(), &TFormCopieProgress::phaseShown, this, [&](const QString& phase) {
+      if (phase != u"Deleting source files...") return;
+      const int fd = ::open(letter.constData(), O_WRONLY | (truncated ? O_TRUNC : 0) | O_CLOEXEC);
+      QVERIFY(fd >= 0);
+      const QByteArray other("THE LETTER AS IT WAS SCANNED");
+      QCOMPARE(::pwrite(fd, other.constData(), size_t(other.size()), 0), ssize_t(other.size()));
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      QCOMPARE(::futimens(fd, times), 0);
+      QCOMPARE(::close(fd), 0);
+      struct stat after;
+      QCOMPARE(::stat(letter.constData(), &after), 0);
+      QCOMPARE(after.st_size, before.st_size);
+      QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    });
+
+    QCOMPARE(runCopy({{src}, {tgt}, {}, {}, QStringLiteral("Quarvo moving files to subject folder"), true}), 3);
+
+    QCOMPARE(log(), (QStringList{kStart, " Kept, changed since it was copied -> " + src + "/letter.txt", kIncomplete}));
+    QCOMPARE(snapshot(src), (Snapshot{{"letter.txt", "FTHE LETTER AS IT WAS SCANNED"}}));
+    QCOMPARE(snapshot(tgt),
+             (Snapshot{{"letter.txt", "FThe letter as it was scanned"}, {"sub", "D"}, {"sub/y.txt", "Fyy"}}));
+  }
+
   // Links that stay in the tree are copied as links; those that leave it as
   // what they point to, once: a link back to a folder it lies in is left
   // out. The integrity check counts both trees alike.

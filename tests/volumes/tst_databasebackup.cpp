@@ -1,6 +1,7 @@
 // The catalogue backup on real files: the stamped name, the folder made with
 // its parents, two backups in one second kept apart, a backup that SQLite
-// opens and finds whole, and a folder that cannot be written leaving nothing.
+// opens and finds whole, and a folder that cannot be written or a damaged
+// catalogue leaving nothing.
 #include "catalogue.h"
 #include "testmain.h"
 #include "trees.h"
@@ -10,6 +11,7 @@
 #include "store/statement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +90,66 @@ class DatabaseBackupTest : public QObject {
     QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     // Nor can a folder be made under it.
     QVERIFY(!BackupCatalogue(catalogue_->file(), folder + "/sub", QDateTime::currentDateTime()).ok);
+  }
+
+  // A catalogue damaged on disk is copied page for page as it is: the check
+  // of the copy must refuse it, say what it found and leave nothing behind.
+  void damagedCatalogueIsRefusedAndLeavesNothing_data() {
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("found");  // %1: the page
+    // Offsets inside the table's one page (a leaf of rows). Cells out of
+    // their page stop the check itself once it has named them.
+    QTest::newRow("cell pointers out of the page")
+        << 8 << QByteArray("\xff\xf0\xff\xf1", 4) << "\nOn tree page %1 cell 0: Offset 65520 out of range ";
+    QTest::newRow("cell count beyond the cells")
+        << 3 << QByteArray("\x01\x90", 2) << "\nOn tree page %1 cell 399: Offset 0 out of range ";
+  }
+  void damagedCatalogueIsRefusedAndLeavesNothing() {
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, found);
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1004), (1005), (1006), (1007);"));
+    qint64 pageSize = 0;
+    qint64 rootPage = 0;
+    {
+      Connection c;
+      c.open(ConnectionSettings{catalogue_->file(), {}, 5000, false, true});
+      Statement size(c, StatementDef{"size", "PRAGMA page_size;", {}, CursorKind::Static});
+      size.Open();
+      pageSize = size.FieldByName(QStringLiteral("page_size")).asInt64();
+      Statement root(c, StatementDef{"root", "select rootpage from sqlite_master where name = 'volumes';", {},
+                                     CursorKind::Static});
+      root.Open();
+      rootPage = root.FieldByName(QStringLiteral("rootpage")).asInt64();
+    }
+    QVERIFY(pageSize > 0);
+    QVERIFY(rootPage > 1);
+    {
+      QFile f(catalogue_->file());
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.seek((rootPage - 1) * pageSize));
+      // A leaf page of a table, as the damage must hit.
+      QCOMPARE(f.read(1), QByteArray("\x0d", 1));
+      QVERIFY(f.seek((rootPage - 1) * pageSize + offset));
+      QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+    QFile original(catalogue_->file());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray damaged = original.readAll();
+    original.close();
+
+    const QString folder = dir_->filePath(QStringLiteral("backups"));
+    const BackupResult r = BackupCatalogue(catalogue_->file(), folder, QDateTime(QDate(2015, 3, 7), QTime(18, 5, 9)));
+    QVERIFY(!r.ok);
+    QVERIFY(r.path.isEmpty());
+    QVERIFY2(r.problem.startsWith(QStringLiteral("quick_check: ")), qPrintable(r.problem));
+    QVERIFY2(r.problem.contains(found.arg(rootPage)), qPrintable(r.problem));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{});
+    // The catalogue is only read.
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), damaged);
   }
 
   void missingCatalogueLeavesNoTemporaryFile() {
