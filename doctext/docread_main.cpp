@@ -80,11 +80,23 @@ int serve(const qvo::doctext::ExtractOptions& o) {
 
 }  // namespace
 
+#if defined(QVO_SANITIZE)
+// The address sanitizer reserves terabytes of address space for its shadow
+// before main, so no cap on the address space can be set here: its own
+// allocator holds the same line instead (an allocation above 4 GiB fails,
+// and the helper ends once it holds 4 GiB).
+extern "C" const char* __asan_default_options() {
+  return "max_allocation_size_mb=4096:allocator_may_return_null=1:hard_rss_limit_mb=4096";
+}
+#endif
+
 int main(int argc, char** argv) {
   // A hostile file may make a reader ask for ever more memory: the helper
   // ends instead of the machine swapping.
+#if !defined(QVO_SANITIZE)
   const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
   setrlimit(RLIMIT_AS, &memory);
+#endif
   QCoreApplication app(argc, argv);
   qvo::doctext::ExtractOptions o;
   QString file;

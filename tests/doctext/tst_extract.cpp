@@ -5,8 +5,10 @@
 #include "documents.h"
 #include "testmain.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace qvo::doctext;
@@ -248,6 +250,58 @@ class TestExtract : public QObject {
     e = reader.read(path(QStringLiteral("odd\nname.txt")));
     QCOMPARE(e.status, Extraction::Text);
     QCOMPARE(e.text, QStringLiteral("repair"));
+  }
+
+  // A hostile file cannot make the helper take more than 4 GiB: its address
+  // space is capped, or, under the address sanitizer (which reserves far more
+  // address space than that for itself), the sanitizer's allocator is.
+  void theHelperCapsItsMemory() {
+    QProcess helper;
+#if defined(QVO_SANITIZE)
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":help=1"));
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(QVO_DOCREAD), {QStringLiteral("--serve")});
+    QVERIFY(helper.waitForStarted());
+    helper.closeWriteChannel();
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 0);
+    const QString flags = QString::fromUtf8(helper.readAllStandardError());
+    for (const char* flag : {"max_allocation_size_mb", "hard_rss_limit_mb"}) {
+      const QRegularExpression value(QStringLiteral("\\t%1\\n[^\\n]*\\(Current Value: ([^)]*)\\)").arg(QLatin1String(flag)));
+      const QRegularExpressionMatch m = value.match(flags);
+      QVERIFY2(m.hasMatch(), flag);
+      QCOMPARE(m.captured(1).toLongLong(nullptr, 0), 4096);
+    }
+    const QRegularExpressionMatch mayFail =
+        QRegularExpression(QStringLiteral("\\tallocator_may_return_null\\n[^\\n]*\\(Current Value: ([^)]*)\\)")).match(flags);
+    QVERIFY(mayFail.hasMatch());
+    QCOMPARE(mayFail.captured(1), QStringLiteral("true"));
+#else
+    writeFile(path(QStringLiteral("note.txt")), "roof");
+    helper.start(QStringLiteral(QVO_DOCREAD), {QStringLiteral("--serve")});
+    QVERIFY(helper.waitForStarted());
+    // Once it has answered a request, the helper has set its limits.
+    const QByteArray request = QFile::encodeName(path(QStringLiteral("note.txt")));
+    char length[4];
+    qToLittleEndian(quint32(request.size()), length);
+    helper.write(length, sizeof length);
+    helper.write(request);
+    QByteArray answer;
+    while (answer.size() < 9 + 4 && helper.waitForReadyRead(30000)) answer += helper.readAllStandardOutput();
+    QCOMPARE(answer, QByteArray("\0\4\0\0\0\0\0\0\0roof", 13));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(helper.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Max address space +(\\S+) +(\\S+) +bytes"), QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(limits.readAll()));
+    QVERIFY(m.hasMatch());
+    QCOMPARE(m.captured(1), QStringLiteral("4294967296"));
+    QCOMPARE(m.captured(2), QStringLiteral("4294967296"));
+    helper.closeWriteChannel();
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 0);
+#endif
   }
 };
 
