@@ -22,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTextStream>
 #include <QtTest>
@@ -55,8 +56,15 @@ Tree area(const Tree& tree, const QStringList& folders) {
   return out;
 }
 
-// The tree without what lies beside the fixture's folders.
-Tree folders(const Tree& tree) { return area(tree, kFolders); }
+// The tree without what lies beside the fixture's folders, nor the write
+// test's own file in a base: made and removed by every check that a base can
+// be written, its removal's failure ignored, and replaced by the next check.
+Tree folders(const Tree& tree) {
+  Tree out = area(tree, kFolders);
+  out.remove(QStringLiteral("common/testqvo.txt"));
+  out.remove(QStringLiteral("archive/testqvo.txt"));
+  return out;
+}
 
 // The questions a user answers to start each operation: not a report of
 // what happened.
@@ -110,11 +118,28 @@ void answerFolder(test::ScriptedDialogs& dialogs, const QString& path) {
   });
 }
 
+// "ok", or what PRAGMA integrity_check finds, on a connection as the
+// program opens it (its collations registered), read-only.
+QString checkIntegrity(const QString& file) {
+  if (!QFileInfo::exists(file)) return QStringLiteral("the file %1 is missing").arg(file);
+  try {
+    Connection c;
+    c.open(ConnectionSettings{file, {}, 5000, false, true});
+    Statement q(c, StatementDef{"check", "PRAGMA integrity_check;", {}, CursorKind::Static});
+    q.Open();
+    QStringList lines;
+    for (q.First(); !q.Eof(); q.Next()) lines << q.FieldByName(QStringLiteral("integrity_check")).asString();
+    return lines.join(u'\n');
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
+
 // The catalogue's problems: its integrity, and its rows against the folders.
 QStringList catalogueProblems(const QString& root, const Tree& tree) {
   QStringList problems;
   const QString file = root + u'/' + kCatalogue;
-  const QString integrity = integrityCheck(file);
+  const QString integrity = checkIntegrity(file);
   if (integrity != u"ok") return {QStringLiteral("the catalogue fails its integrity check: ") + integrity};
   QString error;
   const QList<QStringList> rows =
@@ -156,7 +181,7 @@ QStringList backupProblems(const QString& root, const QStringList& said) {
       continue;
     }
     if (failedTold) problems << QStringLiteral("the backup %1 is there though the user was told it failed").arg(name);
-    const QString integrity = integrityCheck(folder.filePath(name));
+    const QString integrity = checkIntegrity(folder.filePath(name));
     if (integrity != u"ok") problems << QStringLiteral("the backup %1 fails its integrity check: %2").arg(name, integrity);
   }
   if (!failedTold && entries.size() != 1)

@@ -23,7 +23,7 @@ class SubjectFaults : public QObject {
   Q_OBJECT
 
   bool full_ = false;
-  QTemporaryDir dir_;
+  std::unique_ptr<QTemporaryDir> dir_;  // made once root is given up
 
   // A fresh fixture in fixture/data; what it holds.
   Tree fresh(const QString& fixture) {
@@ -41,7 +41,8 @@ class SubjectFaults : public QObject {
     // Read while the build folder is within reach.
     QVERIFY(!test::shippedCatalogueBytes().isEmpty());
     QVERIFY(test::dropRootPrivileges());
-    QVERIFY(dir_.isValid());
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
   }
 
   void campaign_data() {
@@ -52,7 +53,7 @@ class SubjectFaults : public QObject {
   void campaign() {
     QFETCH(int, index);
     const Operation op = operations(QStringLiteral(QVO_FAULTS_GROUP)).at(index);
-    const QString fixture = QFileInfo(dir_.path()).canonicalFilePath() + u'/' + op.scenario;
+    const QString fixture = QFileInfo(dir_->path()).canonicalFilePath() + u'/' + op.scenario;
     const QString data = fixture + QStringLiteral("/data");
     QElapsedTimer time;
     time.start();
