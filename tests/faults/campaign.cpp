@@ -1,5 +1,7 @@
 #include "campaign.h"
 
+#include "store/connection.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -319,6 +321,8 @@ QList<QStringList> query(const QString& databaseFile, const QString& sql, QStrin
     sqlite3_close(db);
     return rows;
   }
+  // The catalogue's indexes use the program's collation.
+  qvo::registerJetFunctions(db);
   sqlite3_stmt* st = nullptr;
   const QByteArray text = sql.toUtf8();
   if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
