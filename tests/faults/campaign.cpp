@@ -257,6 +257,7 @@ ChildRun runChild(const QString& scenario, const QString& fixture, const Fault& 
   ChildRun run;
   const QString traceFile = fixture + QStringLiteral("/trace.txt");
   QFile::remove(traceFile);
+  for (const char* left : {"/log.txt", "/window.txt", "/shown.json"}) QFile::remove(fixture + QLatin1String(left));
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -364,6 +365,54 @@ QStringList readLines(const QString& file) {
   for (const QByteArray& line : f.readAll().split('\n'))
     if (!line.isEmpty()) out << QString::fromUtf8(line).remove(u'\r');
   return out;
+}
+
+QString lastResultLine(const QStringList& log) {
+  QString result;
+  for (const QString& line : log)
+    if (line.contains(QLatin1String("RESULT >:"))) result = line;
+  return result;
+}
+
+bool reportsFailure(const QString& resultLine) {
+  return resultLine.contains(QLatin1String("Fail")) || resultLine.contains(QLatin1String("error"));
+}
+
+int Outcome::messages() const {
+  int n = 0;
+  for (const Told& t : told)
+    if (t.kind == QLatin1String("message")) ++n;
+  return n;
+}
+
+QString Outcome::toldText() const {
+  QStringList texts;
+  for (const Told& t : told) texts << QStringLiteral("[%1] %2").arg(t.kind, t.text);
+  return texts.isEmpty() ? QStringLiteral("nothing") : texts.join(QStringLiteral(" / "));
+}
+
+Outcome readOutcome(const QString& fixture) {
+  Outcome o;
+  o.log = readLines(fixture + QStringLiteral("/log.txt"));
+  o.windowShown = readLines(fixture + QStringLiteral("/window.txt")).value(0) == QLatin1String("shown");
+  o.told = readShown(fixture + QStringLiteral("/shown.json"));
+  return o;
+}
+
+Tree withoutWriteTests(Tree tree) {
+  for (auto it = tree.begin(); it != tree.end();)
+    it = it.key().section(u'/', -1) == QLatin1String("testqvo.txt") && it.value().kind == 'F' ? tree.erase(it)
+                                                                                               : std::next(it);
+  return tree;
+}
+
+Tree without(Tree tree, const QStringList& folders) {
+  for (auto it = tree.begin(); it != tree.end();) {
+    bool drop = false;
+    for (const QString& f : folders) drop = drop || isUnder(it.key(), f);
+    it = drop ? tree.erase(it) : std::next(it);
+  }
+  return tree;
 }
 
 }  // namespace qvo::faults

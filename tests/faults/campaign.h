@@ -144,4 +144,28 @@ QList<QStringList> query(const QString& databaseFile, const QString& sql, QStrin
 // The lines of a text file (a log), empty when it is missing.
 QStringList readLines(const QString& file);
 
+// The last line of a log that gives a result ("... RESULT >: ..."), or "".
+QString lastResultLine(const QStringList& log);
+// True for a result line that reports a failure or errors.
+bool reportsFailure(const QString& resultLine);
+
+// ---------------------------------------------------------------- a run's end
+
+// What a child left in its fixture folder besides the data.
+struct Outcome {
+  QStringList log;      // the copy window's log (log.txt)
+  bool windowShown = false;
+  QList<Told> told;
+  int messages() const;  // message boxes among told
+  QString toldText() const;  // the boxes' texts, for sentences
+};
+Outcome readOutcome(const QString& fixture);
+
+// The write test's file of a base ("testqvo.txt" directly in a folder): the
+// program makes it, removes it, and lets it be when it cannot be removed (a
+// next test replaces it). Taken out of a tree before comparing.
+Tree withoutWriteTests(Tree tree);
+// The tree without the entries under the given folders.
+Tree without(Tree tree, const QStringList& folders);
+
 }  // namespace qvo::faults

@@ -66,13 +66,19 @@ class FixtureApp {
   qvo::test::ScriptedDialogs& dialogs() { return *services->dialogs; }
   static bool waitForTheRun() { return QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 100000); }
 
-  // What the user saw: the boxes, and the copy window's log when it is shown.
+  // What the user saw: the boxes, the copy window's log (log.txt) and
+  // whether that window was left shown (window.txt: "shown" or "hidden").
   void writeWhatWasTold() {
     writeShown(args_.shownFile(), dialogs().shown());
+    const bool shown = app && app->FormCopieProgress && app->FormCopieProgress->isVisible();
+    QSaveFile window(args_.fixture + QStringLiteral("/window.txt"));
+    if (window.open(QIODevice::WriteOnly)) {
+      window.write(shown ? "shown\n" : "hidden\n");
+      window.commit();
+    }
     QSaveFile f(args_.fixture + QStringLiteral("/log.txt"));
     if (!f.open(QIODevice::WriteOnly)) return;
-    if (app && app->FormCopieProgress && app->FormCopieProgress->isVisible())
-      f.write(app->FormCopieProgress->logLines().join(u'\n').toUtf8() + '\n');
+    if (app && app->FormCopieProgress) f.write(app->FormCopieProgress->logLines().join(u'\n').toUtf8() + '\n');
     f.commit();
   }
 

@@ -36,10 +36,6 @@ int runScenario(const ChildArgs& args) {
   return ended ? 0 : 4;
 }
 
-bool isFailure(const QString& resultLine) {
-  return resultLine.contains(QLatin1String("Fail")) || resultLine.contains(QLatin1String("error"));
-}
-
 }  // namespace
 
 class ArchiveCampaign : public QObject {
@@ -89,9 +85,9 @@ class ArchiveCampaign : public QObject {
 
   // The broken invariants after a run (failed is true when a call failed
   // and the process lived on to tell).
-  QStringList problems(const QString& fixture, const Tree& before, bool failed, bool checkTelling) {
+  QStringList problems(const QString& fixture, const Tree& before, bool failed) {
     const QString data = fixture + QStringLiteral("/data");
-    const Tree after = snapshot(data);
+    const Tree after = withoutWriteTests(snapshot(data));
     QStringList out;
     for (const QString& lost : filesLost(before, after, QStringLiteral("common/1003"), {QStringLiteral("archive/1003")}))
       out << QStringLiteral("a file of the volume was lost: ") + lost;
@@ -118,7 +114,8 @@ class ArchiveCampaign : public QObject {
         out << QStringLiteral("the subject %1 has no folder in either base").arg(folder);
     }
     // What the log claims happened.
-    const QStringList log = readLines(fixture + QStringLiteral("/log.txt"));
+    const Outcome told = readOutcome(fixture);
+    const QStringList& log = told.log;
     if (log.contains(QStringLiteral(" Old current volume successfully deleted.")) && after.contains(QStringLiteral("common/1003")))
       out << QStringLiteral("the log says the old volume was deleted, but common/1003 is still there");
     if (log.contains(QStringLiteral(" New current volume successfully created.")) &&
@@ -127,38 +124,35 @@ class ArchiveCampaign : public QObject {
     bool copyClaimed = false;
     for (const QString& line : log)
       if (line.startsWith(QLatin1String("COPY RESULT >: Successfully terminated"))) copyClaimed = true;
-    if (copyClaimed) {
-      Tree withoutOld = after;
-      for (auto it = withoutOld.begin(); it != withoutOld.end();)
-        it = isUnder(it.key(), QStringLiteral("common/1003")) ? withoutOld.erase(it) : std::next(it);
-      for (const QString& lost : filesLost(before, withoutOld, QStringLiteral("common/1003"), {QStringLiteral("archive/1003")}))
+    if (copyClaimed)
+      for (const QString& lost : filesLost(before, without(after, {QStringLiteral("common/1003")}), QStringLiteral("common/1003"),
+                                           {QStringLiteral("archive/1003")}))
         out << QStringLiteral("the log says the copy succeeded, but the archive lacks ") + lost;
+    if (failed) {
+      const QString result = lastResultLine(log);
+      // A call whose failure changed nothing (the run left what a run
+      // without a fault leaves) may end in a success.
+      auto comparable = [](const Tree& t) {
+        Tree c = without(t, {QStringLiteral("program")});
+        c.remove(QStringLiteral("archive/1003/SHA256SUMS"));
+        return c;
+      };
+      const bool asIfClean = comparable(after) == comparable(cleanAfter_);
+      if (log.isEmpty()) {
+        // Stopped before its log was opened: nothing may have changed.
+        for (const QString& change : changesOutside(before, after, {QStringLiteral("program")}))
+          out << QStringLiteral("the run stopped before its log, yet changed ") + change;
+      } else if (!asIfClean && !reportsFailure(result)) {
+        out << QStringLiteral("the run left another state than a successful one, yet the log's last result line is \"%1\"")
+                   .arg(result);
+      }
+      // The warning is always the first box; the log window left shown with
+      // the failure tells it too.
+      if (!asIfClean && told.messages() < 2 && !(told.windowShown && reportsFailure(result)))
+        out << QStringLiteral("the user was not told");
     }
-    if (!failed) return out;
-    QString result;
-    for (const QString& line : log)
-      if (line.contains(QLatin1String("RESULT >:"))) result = line;
-    Tree afterOutsideCatalogue = after, cleanOutsideCatalogue = cleanAfter_;
-    for (Tree* t : {&afterOutsideCatalogue, &cleanOutsideCatalogue})
-      for (auto it = t->begin(); it != t->end();)
-        it = isUnder(it.key(), QStringLiteral("program")) || it.key().endsWith(QLatin1String("SHA256SUMS")) ? t->erase(it)
-                                                                                                              : std::next(it);
-    // A call whose failure changed nothing (the run left what a run without
-    // a fault leaves) may end in a success.
-    const bool asIfClean = afterOutsideCatalogue == cleanOutsideCatalogue;
-    if (!asIfClean && !isFailure(result))
-      out << QStringLiteral("the run left another state than a successful one, yet the log's last result line is \"%1\"")
-                 .arg(result);
-    if (checkTelling && !asIfClean) {
-      const QList<Told> told = readShown(fixture + QStringLiteral("/shown.json"));
-      int messages = 0;
-      for (const Told& t : told)
-        if (t.kind == QLatin1String("message")) ++messages;
-      // The warning is always the first box; the log window is shown with the
-      // failure when it was reached.
-      if (messages < 2 && (log.isEmpty() || !isFailure(result)))
-        out << QStringLiteral("the user was not told: no box after the warning and no failure in a shown log");
-    }
+    if (!out.isEmpty())
+      out << QStringLiteral("(the user was shown: %1; the log's result: \"%2\")").arg(told.toldText(), lastResultLine(log));
     return out;
   }
 
@@ -183,7 +177,7 @@ class ArchiveCampaign : public QObject {
     const ChildRun clean = runChild(QStringLiteral("archive"), fixture, Fault{});
     QVERIFY2(clean.started && !clean.crashed && clean.exitCode == 0, clean.output.constData());
     cleanAfter_ = snapshot(fixture + QStringLiteral("/data"));
-    const QStringList broken = problems(fixture, before, false, false);
+    const QStringList broken = problems(fixture, before, false);
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
     QVERIFY2(!cleanAfter_.contains(QStringLiteral("common/1003")), "the clean run did not archive the volume");
     const long long n = clean.calls();
@@ -206,16 +200,15 @@ class ArchiveCampaign : public QObject {
       QVERIFY2(!run.crashed && run.exitCode == 0,
                qPrintable(sentence(run, p, QString(), {QStringLiteral("the program ended badly: ") + QString::fromUtf8(run.output)})));
     const bool failed = run.hit && run.hit->failed;
-    QStringList broken = problems(fixture, before, failed, true);
+    QStringList broken = problems(fixture, before, failed);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QString(), broken)));
     if (!killed) return;
     // Started again on the same folders, the archiving asked again.
-    QFile::remove(fixture + QStringLiteral("/log.txt"));
     const ChildRun again = runChild(QStringLiteral("archive"), fixture, Fault{});
     QVERIFY2(again.started && !again.timedOut && !again.crashed && again.exitCode == 0,
              qPrintable(sentence(run, p, QStringLiteral(", then started again"),
                                  {QStringLiteral("the program did not start and end: ") + QString::fromUtf8(again.output)})));
-    broken = problems(fixture, before, false, false);
+    broken = problems(fixture, before, false);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QStringLiteral(", then started again"), broken)));
   }
 };
