@@ -1,5 +1,7 @@
 #include "subjectops.h"
 
+#include "fixtureapp.h"
+
 #include "catalogue.h"
 #include "scripteddialogs.h"
 #include "subjectrows.h"
@@ -37,11 +39,11 @@ namespace qvo::faults {
 
 namespace {
 
-const QString kCatalogue = QStringLiteral("Quarvo_DB12.quarvo");
+const QString kCatalogue = QStringLiteral("program/Quarvo_DB12.quarvo");
 
-// The folders of the fixture below its root; what lies beside them (the
-// catalogue, what the program writes beside itself) is the catalogue's part,
-// checked through SQLite.
+// The folders of the fixture; the program folder (the catalogue, what the
+// program writes beside itself) is the catalogue's part, checked through
+// SQLite.
 const QStringList kFolders{QStringLiteral("common"), QStringLiteral("archive"), QStringLiteral("backup"),
                            QStringLiteral("user")};
 
@@ -56,15 +58,8 @@ Tree area(const Tree& tree, const QStringList& folders) {
   return out;
 }
 
-// The tree without what lies beside the fixture's folders, nor the write
-// test's own file in a base: made and removed by every check that a base can
-// be written, its removal's failure ignored, and replaced by the next check.
-Tree folders(const Tree& tree) {
-  Tree out = area(tree, kFolders);
-  out.remove(QStringLiteral("common/testqvo.txt"));
-  out.remove(QStringLiteral("archive/testqvo.txt"));
-  return out;
-}
+// The fixture's folders without the write test's file of a base.
+Tree folders(const Tree& tree) { return withoutWriteTests(area(tree, kFolders)); }
 
 // The questions a user answers to start each operation: not a report of
 // what happened.
@@ -73,13 +68,11 @@ const QStringList kQuestions{QStringLiteral("Copy archive subject to current vol
                              QStringLiteral("Empty Trash ?"),
                              QStringLiteral("This will disconnect Quarvo and resume it after DB Backup ! Proceed ?")};
 
-QStringList reports(const QStringList& told) {
+// The message boxes that report something, "caption|text".
+QStringList reports(const QList<Told>& told) {
   QStringList out;
-  for (const QString& line : told) {
-    bool question = false;
-    for (const QString& q : kQuestions) question = question || line.endsWith(u'|' + q);
-    if (!question) out << line;
-  }
+  for (const Told& t : told)
+    if (t.kind == u"message" && !kQuestions.contains(t.text)) out << t.caption + u'|' + t.text;
   return out;
 }
 
@@ -88,12 +81,6 @@ QString lastEnd(const QStringList& log) {
   for (qsizetype i = log.size() - 1; i >= 0; --i)
     if (log[i].startsWith(QStringLiteral("END >: "))) return log[i];
   return {};
-}
-
-void writeLines(const QString& path, const QStringList& lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  for (const QString& line : lines) f.write(QString(line).replace(u'\n', u' ').toUtf8() + '\n');
 }
 
 qint64 subjectId(TDataModule1& data, const char* keywords) {
@@ -119,12 +106,14 @@ void answerFolder(test::ScriptedDialogs& dialogs, const QString& path) {
 }
 
 // "ok", or what PRAGMA integrity_check finds, on a connection as the
-// program opens it (its collations registered), read-only.
-QString checkIntegrity(const QString& file) {
+// program opens it (its collations registered). A catalogue is opened for
+// writing, as the program's next start does, so that a journal left by a
+// failed commit is rolled back first; a backup only for reading.
+QString checkIntegrity(const QString& file, bool readOnly) {
   if (!QFileInfo::exists(file)) return QStringLiteral("the file %1 is missing").arg(file);
   try {
     Connection c;
-    c.open(ConnectionSettings{file, {}, 5000, false, true});
+    c.open(ConnectionSettings{file, {}, 5000, false, readOnly});
     Statement q(c, StatementDef{"check", "PRAGMA integrity_check;", {}, CursorKind::Static});
     q.Open();
     QStringList lines;
@@ -139,7 +128,7 @@ QString checkIntegrity(const QString& file) {
 QStringList catalogueProblems(const QString& root, const Tree& tree) {
   QStringList problems;
   const QString file = root + u'/' + kCatalogue;
-  const QString integrity = checkIntegrity(file);
+  const QString integrity = checkIntegrity(file, false);
   if (integrity != u"ok") return {QStringLiteral("the catalogue fails its integrity check: ") + integrity};
   QString error;
   const QList<QStringList> rows =
@@ -156,9 +145,11 @@ QStringList catalogueProblems(const QString& root, const Tree& tree) {
   }
   for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
     const QStringList parts = it.key().split(u'/');
+    // An empty folder without its row hides nothing (a copy killed before
+    // its row was written leaves one, and the next copy takes it).
     if (parts.size() == 3 && (parts[0] == u"common" || parts[0] == u"archive") && it.value().kind == 'D' &&
-        !folders.contains(it.key()))
-      problems << QStringLiteral("the folder %1 has no subject row").arg(it.key());
+        !folders.contains(it.key()) && std::next(it) != tree.cend() && isUnder(std::next(it).key(), it.key()))
+      problems << QStringLiteral("the folder %1 holds files and has no subject row").arg(it.key());
   }
   return problems;
 }
@@ -181,7 +172,7 @@ QStringList backupProblems(const QString& root, const QStringList& said) {
       continue;
     }
     if (failedTold) problems << QStringLiteral("the backup %1 is there though the user was told it failed").arg(name);
-    const QString integrity = checkIntegrity(folder.filePath(name));
+    const QString integrity = checkIntegrity(folder.filePath(name), true);
     if (integrity != u"ok") problems << QStringLiteral("the backup %1 fails its integrity check: %2").arg(name, integrity);
   }
   if (!failedTold && entries.size() != 1)
@@ -209,31 +200,19 @@ QList<Operation> operations(const QString& group) {
   return out;
 }
 
-void makeFixture(const QString& root) {
+void makeFixture(const QString& data) {
   using test::writeFile;
-  QFile::remove(root + u'/' + kCatalogue);
-  {
-    QFile f(root + u'/' + kCatalogue);
-    if (!f.open(QIODevice::WriteOnly) || f.write(test::shippedCatalogueBytes()) != test::shippedCatalogueBytes().size())
-      QFAIL("cannot write the catalogue");
-  }
-  const QString common = root + QStringLiteral("/common/"), archive = root + QStringLiteral("/archive/");
-  for (const QString& f : kFolders) test::makeFolder(root + u'/' + f);
-  {
-    Connection db;
-    db.open(ConnectionSettings{root + u'/' + kCatalogue, {}});
-    test::insertReferenceRows(db);
-    test::execute(db, QStringLiteral("update config set base_path=:p1, archive_path=:p2, db_backup_path=:p3"),
-                  {common, archive, root + QStringLiteral("/backup/")});
-    db.execute(QStringLiteral("insert into volumes(volume) values (1002), (1003);"
-                              "insert into conteneurs(code_conteneur) values ('B1');"));
+  makeProgramFixture(data, [](Connection& db) {
+    db.execute(QStringLiteral("insert into conteneurs(code_conteneur) values ('B1');"));
     test::insertSubject(db, {{"volume", 1003}, {"num_ordre", 1}, {"mots_cles", "Taxes"}, {"source", "Folder"},
                              {"notes", "first line\r\nsecond"}, {"urls", "https://example.org"},
                              {"code_conteneur", "B1"}, {"folio", "F2"}});
     test::insertSubject(db, {{"volume", 1003}, {"num_ordre", 2}, {"mots_cles", "Old"}, {"supprime", -1}});
     test::insertSubject(db, {{"volume", 1002}, {"num_ordre", 4}, {"mots_cles", "Car"}, {"source", "Folder"},
                              {"notes", "car notes"}});
-  }
+  });
+  const QString common = data + QStringLiteral("/common/"), archive = data + QStringLiteral("/archive/");
+  test::makeFolder(data + QStringLiteral("/user"));
   // The current subject: a few files, a link and a sparse file.
   writeFile(common + QStringLiteral("1003/1003-01/Taxes/a.pdf"), "%PDF a");
   writeFile(common + QStringLiteral("1003/1003-01/Taxes/Sub/b.txt"), "bb");
@@ -250,109 +229,87 @@ void makeFixture(const QString& root) {
   test::makeLink(QStringLiteral("c.txt"), archive + QStringLiteral("1002/1002-04/Car/to-c"));
   test::setMode(archive + QStringLiteral("1002/1002-04/Car/c.txt"), 0640);
   // What the user imports into the current subject.
-  writeFile(root + QStringLiteral("/user/Taxes/new.pdf"), "new");
-  writeFile(root + QStringLiteral("/user/Taxes/New/more.txt"), QByteArray(2000, 'm'));
+  writeFile(data + QStringLiteral("/user/Taxes/new.pdf"), "new");
+  writeFile(data + QStringLiteral("/user/Taxes/New/more.txt"), QByteArray(2000, 'm'));
 }
 
 int runScenario(const ChildArgs& args) {
-  const QString root = args.data();
+  const QString data = QDir(args.data()).canonicalPath();
   const QString& scenario = args.scenario;
-  QList<test::Shown> shown;
-  QStringList log;
-  int code = 0;
-  {
-    test::TestServices services;
-    services.mounts->points = {QStringLiteral("/"), root + QStringLiteral("/archive")};
-    qvo::services().programFolder = root;
-    test::ScriptedDialogs& dialogs = *services.dialogs;
-    // Questions nobody scripted are answered as a cautious user would.
-    dialogs.declineUnscripted(true);
-    auto app = std::make_unique<QvoApp>();
-    const bool started = app->start();
-    if (started) {
-      app->FormMain->show();
-      (void)QTest::qWaitForWindowExposed(app->FormMain);
-    }
-    if (!started) {
-      code = 2;
-    } else if (scenario == u"restart") {
-      // What the program says when it starts again on these folders.
-      QTest::qWait(200);
-    } else {
-      dialogs.forgetShown();
-      TDataModule1& data = *app->DataModule;
-      bool ready = true;
-      if (scenario == u"duplicate") ready = selectSubject(data, "Car");
-      if (scenario == u"import") ready = selectSubject(data, "Taxes");
-      if (scenario == u"export") {
-        ClearAllSearchKeys();
-        RunSearch(false);
-        ready = LocateSubject(subjectId(data, "Taxes"));
-      }
-      if (!ready) {
-        code = 3;
-      } else {
-        arm();
-        if (scenario == u"duplicate") {
-          dialogs.answerMessage(Yes);
-          CopySubjectToCurrentVolume();
-        } else if (scenario == u"export") {
-          dialogs.answerMessage(Yes);
-          answerFolder(dialogs, root + QStringLiteral("/user/out"));
-          ExportAllResults();
-        } else if (scenario == u"import") {
-          answerFolder(dialogs, root + QStringLiteral("/user"));
-          ImportFilesForSelectedSubject();
-        } else if (scenario == u"emptytrash") {
-          dialogs.answerMessage(Yes);
-          dialogs.answerForm([](QObject* f) {
-            auto* form = qobject_cast<TFormEmptyTrash*>(f);
-            if (form == nullptr) return 0;
-            form->show();
-            (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 60000);
-            return 0;
-          });
-          EmptyTrash();
-        } else if (scenario == u"backup") {
-          dialogs.answerMessage(Yes);
-          BackupDatabase();
-        } else {
-          code = 4;
-        }
-        (void)QTest::qWaitFor([] { return !ProcessGuard::isSet(); }, 60000);
-        disarm();
-        if (app->FormCopieProgress) log = app->FormCopieProgress->logLines();
-      }
-    }
-    shown = dialogs.shown();
-    app.reset();
+  FixtureApp fixture(args);
+  test::ScriptedDialogs& dialogs = fixture.dialogs();
+  // Questions nobody scripted are answered as a cautious user would.
+  dialogs.declineUnscripted(true);
+  if (!fixture.start()) {
+    fixture.writeWhatWasTold();
+    return 2;
   }
-  writeShown(args.shownFile(), shown);
-  writeLines(args.fixture + QStringLiteral("/log.txt"), log);
+  int code = 0;
+  if (scenario == u"restart") {
+    // What the program says when it starts again on these folders.
+    QTest::qWait(200);
+    fixture.writeWhatWasTold();
+    return 0;
+  }
+  dialogs.forgetShown();
+  TDataModule1& db = *fixture.app->DataModule;
+  bool ready = true;
+  if (scenario == u"duplicate") ready = selectSubject(db, "Car");
+  if (scenario == u"import") ready = selectSubject(db, "Taxes");
+  if (scenario == u"export") {
+    ClearAllSearchKeys();
+    RunSearch(false);
+    ready = LocateSubject(subjectId(db, "Taxes"));
+  }
+  if (!ready) {
+    fixture.writeWhatWasTold();
+    return 3;
+  }
+  arm();
+  if (scenario == u"duplicate") {
+    dialogs.answerMessage(Yes);
+    CopySubjectToCurrentVolume();
+  } else if (scenario == u"export") {
+    dialogs.answerMessage(Yes);
+    answerFolder(dialogs, data + QStringLiteral("/user/out"));
+    ExportAllResults();
+  } else if (scenario == u"import") {
+    answerFolder(dialogs, data + QStringLiteral("/user"));
+    ImportFilesForSelectedSubject();
+  } else if (scenario == u"emptytrash") {
+    dialogs.answerMessage(Yes);
+    dialogs.answerForm([](QObject* f) {
+      auto* form = qobject_cast<TFormEmptyTrash*>(f);
+      if (form == nullptr) return 0;
+      form->show();
+      (void)QTest::qWaitFor([form] { return !form->isVisible(); }, 60000);
+      return 0;
+    });
+    EmptyTrash();
+  } else if (scenario == u"backup") {
+    dialogs.answerMessage(Yes);
+    BackupDatabase();
+  } else {
+    code = 4;
+  }
+  (void)FixtureApp::waitForTheRun();
+  disarm();
+  fixture.writeWhatWasTold();
   return code;
 }
 
-Outcome readOutcome(const QString& fixture) {
-  Outcome o;
-  for (const Told& t : readShown(fixture + QStringLiteral("/shown.json")))
-    if (t.kind == u"message") o.told << t.caption + u'|' + t.text;
-  o.log = readLines(fixture + QStringLiteral("/log.txt"));
-  o.tree = snapshot(fixture + QStringLiteral("/data"));
-  return o;
-}
-
-QStringList brokenInvariants(const Operation& op, const QString& root, const Tree& before, const Outcome& clean,
-                             const Outcome& run, bool failed, bool killed) {
+QStringList brokenInvariants(const Operation& op, const QString& root, const Tree& before, const Tree& cleanTree,
+                             const Tree& after, const Outcome& run, bool failed, bool killed) {
   QStringList broken;
   // Nothing outside the operation's folders changed, modes included; the
   // sources are among them.
-  for (const QString& change : changesOutside(folders(before), folders(run.tree), op.changing))
+  for (const QString& change : changesOutside(folders(before), folders(after), op.changing))
     broken << QStringLiteral("outside the operation's folders, ") + change;
-  broken << catalogueProblems(root, run.tree);
+  broken << catalogueProblems(root, after);
   if (killed) return broken;
 
-  const Tree done = area(run.tree, op.changing);
-  const Tree whole = area(clean.tree, op.changing);
+  const Tree done = area(after, op.changing);
+  const Tree whole = area(cleanTree, op.changing);
   const QStringList said = reports(run.told);
   const QString end = lastEnd(run.log);
   if (op.scenario == u"backup") {

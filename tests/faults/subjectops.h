@@ -24,28 +24,19 @@ struct Operation {
 };
 QList<Operation> operations(const QString& group);
 
-// The fixture, made under root (a canonical path): every operation's
-// folders and a catalogue with its subjects.
-void makeFixture(const QString& root);
+// The fixture, made under data (a canonical path): the program folder with
+// the catalogue and its subjects, the bases and a user folder.
+void makeFixture(const QString& data);
 
-// The child: runs the scenario ("restart": only starts the program) on the
-// fixture, writes what the user was told and the copy window's log
-// (fixture/log.txt). Returns the exit code.
+// The child: runs the scenario ("restart": only starts the program again)
+// on the fixture, and writes what the user was told. Returns the exit code.
 int runScenario(const ChildArgs& args);
 
-// What a run left, read by the parent.
-struct Outcome {
-  QStringList told;  // the message boxes, "caption|text"
-  QStringList log;   // the copy window's lines
-  Tree tree;         // the data folder after the run
-};
-Outcome readOutcome(const QString& fixture);
-
-// The broken invariants of a run of op that started from before; clean is a
-// clean run's outcome of the same fixture (what success leaves), failed tells
-// that a call failed, killed that the process was killed and started again.
-// Empty when every invariant holds.
-QStringList brokenInvariants(const Operation& op, const QString& root, const Tree& before, const Outcome& clean,
-                             const Outcome& run, bool failed, bool killed);
+// The broken invariants of a run of op on data that started from before;
+// cleanTree is what a clean run of the same fixture leaves (success),
+// failed tells that a call failed, killed that the process was killed and
+// started again. Empty when every invariant holds.
+QStringList brokenInvariants(const Operation& op, const QString& data, const Tree& before, const Tree& cleanTree,
+                             const Tree& after, const Outcome& run, bool failed, bool killed);
 
 }  // namespace qvo::faults

@@ -64,8 +64,8 @@ class SubjectFaults : public QObject {
     const ChildRun counted = runChild(op.scenario, fixture, Fault{});
     QVERIFY2(counted.started && !counted.crashed && counted.exitCode == 0,
              qPrintable(op.name + QStringLiteral(": the clean run ended badly: ") + QString::fromLocal8Bit(counted.output)));
-    const Outcome clean = readOutcome(fixture);
-    const QStringList cleanBroken = brokenInvariants(op, data, start, clean, clean, false, false);
+    const Tree clean = snapshot(data);
+    const QStringList cleanBroken = brokenInvariants(op, data, start, clean, clean, readOutcome(fixture), false, false);
     QVERIFY2(cleanBroken.isEmpty(), qPrintable(op.name + QStringLiteral(", a clean run: ") + cleanBroken.join(u"; ")));
     const long long n = counted.calls();
     QVERIFY2(n > 0, qPrintable(op.name + QStringLiteral(" changed nothing on the disk")));
@@ -90,7 +90,7 @@ class SubjectFaults : public QObject {
           failures << where + QStringLiteral("the program does not start again after the kill: ") +
                           QString::fromLocal8Bit(again.output.right(600));
       }
-      for (const QString& broken : brokenInvariants(op, data, before, clean, readOutcome(fixture), failed, killed))
+      for (const QString& broken : brokenInvariants(op, data, before, clean, snapshot(data), readOutcome(fixture), failed, killed))
         failures << where + broken;
     }
     qInfo().noquote() << op.name << ":" << n << "calls," << all.size() << "runs in" << time.elapsed() / 1000 << "s";
