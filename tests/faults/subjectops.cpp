@@ -21,19 +21,11 @@
 #include "transfer/formcopieprogress.h"
 #include "transfer/formselectfolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTextStream>
 #include <QtTest>
-#include <cerrno>
-#include <dirent.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qvo::faults {
 
