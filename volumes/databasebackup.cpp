@@ -53,10 +53,14 @@ QString copyAndCheck(const QString& source, const QString& target) {
     problem = sqliteError(to);
   } else {
     sqlite3_busy_timeout(from, 5000);
+    // No journal beside the temporary file: a backup that fails is thrown
+    // away whole, and a journal whose removal failed would be left behind
+    // in the user's backup folder.
+    const bool unjournaled = sqlite3_exec(to, "PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr) == SQLITE_OK;
     // The catalogue's own collation and functions, so that the check can
     // read its indexes.
     registerJetFunctions(to);
-    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    sqlite3_backup* backup = unjournaled ? sqlite3_backup_init(to, "main", from, "main") : nullptr;
     if (backup == nullptr) {
       problem = sqliteError(to);
     } else {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -27,6 +28,24 @@ const QString kCaption = QStringLiteral("Quarvo - Duplicater");
 QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+// True when path is a folder (not a link to one) that holds nothing; errno
+// as the failed mkdir left it otherwise.
+bool isEmptyFolder(const QByteArray& path) {
+  const int made = errno;
+  struct stat st;
+  bool empty = ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (empty) {
+    DIR* dir = ::opendir(path.constData());
+    empty = dir != nullptr;
+    while (empty)
+      if (const dirent* e = ::readdir(dir)) empty = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
+      else break;
+    if (dir) ::closedir(dir);
+  }
+  errno = made;
+  return empty;
+}
 
 }  // namespace
 
@@ -115,10 +134,16 @@ void TDuplicater::CreateSubject() {
     TargetFolder = qvo::subjectFolder(withSlash(QvoConfig->commonBasePath), NewVolume, MaxOrder + 1);
     const QByteArray target = QFile::encodeName(TargetFolder);
     const QByteArray parent = QFile::encodeName(withSlash(QvoConfig->commonBasePath) + qvo::volumeText(NewVolume));
-    if (!qvo::makeFolderPath(parent) || ::mkdir(target.constData(), 0777) != 0)
+    auto cannotCreate = [this] {
       fail(QStringLiteral("Can not create the folder ") + TargetFolder + QStringLiteral(" : ") +
            QString::fromLocal8Bit(std::strerror(errno)));
-    made = target;
+    };
+    // An empty folder of that name is taken: a copy ended by a crash before
+    // its row was written leaves one, which would otherwise block every
+    // next copy.
+    if (!qvo::makeFolderPath(parent)) cannotCreate();
+    if (::mkdir(target.constData(), 0777) == 0) made = target;
+    else if (errno != EEXIST || !isEmptyFolder(target)) cannotCreate();
 
     qvo::Statement& tasks = *DataModule1->move_tasks;
     tasks.ParamByName(QStringLiteral("vid_sujet_old")) = OldId;

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace qvo;
 
@@ -150,6 +152,41 @@ class DatabaseBackupTest : public QObject {
     // The catalogue is only read.
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), damaged);
+  }
+
+  // Every entry a backup makes in the folder is one a failure can leave
+  // there: only its temporary file and the backup itself. (A journal beside
+  // the temporary file stayed in the folder when its removal failed.)
+  void backupMakesOnlyItsTemporaryFileAndTheBackup_data() {
+    QTest::addColumn<int>("earlier");
+    QTest::newRow("first backup") << 0;
+    QTest::newRow("second backup in the same second") << 1;
+  }
+  void backupMakesOnlyItsTemporaryFileAndTheBackup() {
+    QFETCH(int, earlier);
+    const QString folder = dir_->filePath(QStringLiteral("watched"));
+    test::makeFolder(folder);
+    const QDateTime at(QDate(2015, 3, 7), QTime(18, 5, 9));
+    for (int i = 0; i < earlier; ++i) QVERIFY(BackupCatalogue(catalogue_->file(), folder, at).ok);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) >= 0);
+    const BackupResult r = BackupCatalogue(catalogue_->file(), folder, at);
+    QVERIFY2(r.ok, qPrintable(r.problem));
+    QStringList made;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t n;
+    while ((n = ::read(watch, buffer, sizeof buffer)) > 0)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        made << QString::fromUtf8(e->name) + ((e->mask & IN_MOVED_TO) ? QStringLiteral(" (renamed)") : QString());
+        p += sizeof(inotify_event) + e->len;
+      }
+    ::close(watch);
+    QCOMPARE(made.size(), 2);
+    QVERIFY2(made[0].startsWith(u'.' + backupFileName(at)) && made[0].endsWith(QStringLiteral(".tmp")),
+             qPrintable(made.join(u", ")));
+    QCOMPARE(made[1], backupFileName(at, earlier + 1) + QStringLiteral(" (renamed)"));
   }
 
   void missingCatalogueLeavesNoTemporaryFile() {

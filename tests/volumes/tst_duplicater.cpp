@@ -153,6 +153,21 @@ class DuplicaterTest : public QObject {
     QVERIFY(!copyWindow().isVisible());
   }
 
+  // A copy ended by a crash after its folder was made and before its row
+  // was written leaves an empty folder where the next copy goes: it is
+  // taken, not a reason to refuse every copy from then on.
+  void emptyFolderLeftWhereTheCopyGoesIsTaken() {
+    makeFolder(target_);
+    const Snapshot archivedFiles = snapshot(source_);
+    select(QStringLiteral("Lease"), archived_);
+    const int before = subjects();
+    copyBack();
+    QCOMPARE(dialogs().messageTexts(), QStringList{QStringLiteral("Copy archive subject to current volume ?")});
+    QCOMPARE(subjects(), before + 1);
+    QCOMPARE(SelectedSubjectId(), test::value(db(), QStringLiteral("select max(id) from qvo_data")).toLongLong());
+    QCOMPARE(snapshot(target_), archivedFiles);
+  }
+
   // A refusal of the catalogue is told in the user's words, as every other
   // one, with the catalogue's own text behind the box's details.
   void failuresBeforeTheCopyRollBack_data() {
