@@ -50,7 +50,7 @@ class ArchiveCampaign : public QObject {
   int fixtures_ = 0;
   Tree cleanAfter_;  // what a run without a fault leaves (the catalogue aside)
 
-  // A fresh fixture: volume 1003 of three subjects (a dozen files, a link, a
+  // A fresh fixture: volume 1003 of three subjects (a few files, a link, a
   // sparse file, a hidden file, an empty folder), volume 1002 archived, and
   // a folder the run has no business with.
   QString freshFixture() {
@@ -210,12 +210,20 @@ class ArchiveCampaign : public QObject {
     QStringList broken = problems(fixture, before, failed);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QString(), broken)));
     if (!killed) return;
-    // Started again on the same folders, the archiving asked again.
+    // Started again on the same folders, the archiving asked again: a copy
+    // the kill left marked is offered for removal.
+    const bool marked = QFileInfo::exists(fixture + QStringLiteral("/data/archive/1003/.quarvo-archiving"));
     const ChildRun again = runChild(QStringLiteral("archive"), fixture, Fault{});
     QVERIFY2(again.started && !again.timedOut && !again.crashed && again.exitCode == 0,
              qPrintable(sentence(run, p, QStringLiteral(", then started again"),
                                  {QStringLiteral("the program did not start and end: ") + QString::fromUtf8(again.output)})));
     broken = problems(fixture, before, false);
+    if (marked) {
+      bool offered = false;
+      for (const Told& t : readOutcome(fixture).told)
+        offered = offered || (t.kind == QLatin1String("message") && t.text.endsWith(QLatin1String("Remove it and archive again ?")));
+      if (!offered) broken << QStringLiteral("the partial copy the kill left marked was not offered for removal");
+    }
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QStringLiteral(", then started again"), broken)));
   }
 };

@@ -137,7 +137,7 @@ class TransferCampaign : public QObject {
   QMap<QString, Tree> cleanAfter_;  // per operation, what a run without a fault leaves
 
   // A fresh fixture: the subject 1003-01 "Tax return" with a letter; a
-  // source of two folders and a file (a dozen files, a link, a sparse file,
+  // source of two folders and a file (a few files, a link, a sparse file,
   // a hidden file, a read-only file); a folder nothing may touch.
   QString freshFixture() {
     const QString fixture = root_->filePath(QStringLiteral("run%1").arg(++fixtures_));
