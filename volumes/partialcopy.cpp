@@ -177,7 +177,7 @@ PartialCopy::Found PartialCopy::adopt(const QString& base, const QString& name, 
     ::close(b);
     return Found::Unmarked;
   }
-  // The marker must be a file of its own holding exactly this volume's text.
+  // The marker must be a file of its own holding this volume's text.
   const QByteArray expected = markerText(volume);
   bool marked = false;
   const int m = ::openat(c, markerName(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
