@@ -76,6 +76,29 @@ void emptyFolder(int folder, dev_t device, const char* keep, int& firstError) {
 
 const char* PartialCopy::markerName() { return ".quarvo-archiving"; }
 
+namespace {
+
+// True when the folder holds the marker and nothing else.
+bool onlyTheMarker(int folder) {
+  // A reading of its own, so that the held folder's position is not moved.
+  const int d = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return false;
+  DIR* dir = ::fdopendir(d);
+  if (dir == nullptr) {
+    ::close(d);
+    return false;
+  }
+  bool only = true;
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name != "." && name != ".." && name != PartialCopy::markerName()) only = false;
+  }
+  ::closedir(dir);
+  return only;
+}
+
+}  // namespace
+
 QByteArray PartialCopy::markerText(int volume) {
   return QByteArrayLiteral("Quarvo archiving of volume ") + QByteArray::number(volume) +
          QByteArrayLiteral(" in progress\n");
@@ -154,14 +177,17 @@ PartialCopy::Found PartialCopy::adopt(const QString& base, const QString& name, 
     ::close(b);
     return Found::Unmarked;
   }
-  // The marker must be a file of its own holding exactly this volume's text.
+  // The marker must be a file of its own holding this volume's text.
   const QByteArray expected = markerText(volume);
   bool marked = false;
   const int m = ::openat(c, markerName(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat ms;
-  if (m >= 0 && ::fstat(m, &ms) == 0 && S_ISREG(ms.st_mode) && ms.st_size == expected.size()) {
-    QByteArray text(expected.size(), '\0');
-    marked = ::read(m, text.data(), size_t(text.size())) == text.size() && text == expected;
+  if (m >= 0 && ::fstat(m, &ms) == 0 && S_ISREG(ms.st_mode) && ms.st_size <= expected.size()) {
+    QByteArray text(qsizetype(ms.st_size), '\0');
+    marked = ::read(m, text.data(), size_t(text.size())) == text.size() && expected.startsWith(text);
+    // A marker cut short (the run ended while writing it, before anything
+    // was copied) marks the copy only while the folder holds nothing else.
+    if (marked && text.size() < expected.size()) marked = onlyTheMarker(c);
   }
   if (m >= 0) ::close(m);
   if (!marked) {

@@ -41,7 +41,8 @@ class PartialCopy {
   // Looks at the folder name in base: nothing there, something that is not a
   // copy marked for this volume (a link, a file, a folder without the marker
   // or with another volume's), or a marked copy, which is then held as if
-  // this run had made it.
+  // this run had made it. A marker cut short (a run ended while writing it)
+  // marks the copy only while the folder holds nothing else.
   [[nodiscard]] Found adopt(const QString& base, const QString& name, int volume);
 
   // The copy is archived: the marker goes. Empty when done, else the reason.

@@ -317,7 +317,9 @@ QList<QStringList> query(const QString& databaseFile, const QString& sql, QStrin
   QList<QStringList> rows;
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(databaseFile);
-  if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Opened for writing, as the program opens it: a journal left by a run
+  // that was ended is rolled back first (a reader only could not).
+  if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     if (error) *error = QStringLiteral("cannot open %1: %2").arg(databaseFile, QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_close(db);
     return rows;
@@ -404,6 +406,13 @@ Tree withoutWriteTests(Tree tree) {
     it = it.key().section(u'/', -1) == QLatin1String("testqvo.txt") && it.value().kind == 'F' ? tree.erase(it)
                                                                                                : std::next(it);
   return tree;
+}
+
+QStringList summarized(const QStringList& sentences, int keep) {
+  if (sentences.size() <= keep) return sentences;
+  QStringList out = sentences.mid(0, keep);
+  out << QStringLiteral("and %1 more").arg(sentences.size() - keep);
+  return out;
 }
 
 Tree without(Tree tree, const QStringList& folders) {

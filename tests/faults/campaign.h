@@ -136,7 +136,9 @@ QList<Point> points(long long n, bool full, int killStep = 5);
 
 // "ok", or SQLite's lines (or why the file could not be opened).
 QString integrityCheck(const QString& databaseFile);
-// The rows of a query, each as its fields' text; the error in *error.
+// The rows of a query, each as its fields' text; the error in *error. The
+// file is opened as the program opens it, so a journal a killed run left is
+// rolled back first.
 QList<QStringList> query(const QString& databaseFile, const QString& sql, QString* error = nullptr);
 
 // ---------------------------------------------------------------- logs
@@ -165,6 +167,8 @@ Outcome readOutcome(const QString& fixture);
 // program makes it, removes it, and lets it be when it cannot be removed (a
 // next test replaces it). Taken out of a tree before comparing.
 Tree withoutWriteTests(Tree tree);
+// The first few sentences of a list, and how many more there are.
+QStringList summarized(const QStringList& sentences, int keep = 2);
 // The tree without the entries under the given folders.
 Tree without(Tree tree, const QStringList& folders);
 

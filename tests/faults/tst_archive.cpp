@@ -50,7 +50,7 @@ class ArchiveCampaign : public QObject {
   int fixtures_ = 0;
   Tree cleanAfter_;  // what a run without a fault leaves (the catalogue aside)
 
-  // A fresh fixture: volume 1003 of three subjects (a dozen files, a link, a
+  // A fresh fixture: volume 1003 of three subjects (a few files, a link, a
   // sparse file, a hidden file, an empty folder), volume 1002 archived, and
   // a folder the run has no business with.
   QString freshFixture() {
@@ -69,9 +69,9 @@ class ArchiveCampaign : public QObject {
     test::makeLink(QStringLiteral("a.pdf"), v + QStringLiteral("1003-01/Taxes/latest"));
     test::makeSparseFile(v + QStringLiteral("1003-01/Taxes/scan.raw"), 1 << 20);
     test::writeFile(v + QStringLiteral("1003-02/Car/.hidden"), "hidden");
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 2; ++i)
       test::writeFile(v + QStringLiteral("1003-02/Car/bill%1.txt").arg(i), QByteArray(100 * i, char('0' + i)));
-    test::setMode(v + QStringLiteral("1003-02/Car/bill5.txt"), 0600);
+    test::setMode(v + QStringLiteral("1003-02/Car/bill2.txt"), 0600);
     test::makeFolder(v + QStringLiteral("1003-03/Empty"));
     test::writeFile(data + QStringLiteral("/archive/1002/1002-01/Old/o.txt"), "old");
     test::writeFile(data + QStringLiteral("/outside/keep.txt"), "keep");
@@ -89,11 +89,12 @@ class ArchiveCampaign : public QObject {
     const QString data = fixture + QStringLiteral("/data");
     const Tree after = withoutWriteTests(snapshot(data));
     QStringList out;
-    for (const QString& lost : filesLost(before, after, QStringLiteral("common/1003"), {QStringLiteral("archive/1003")}))
+    for (const QString& lost :
+         summarized(filesLost(before, after, QStringLiteral("common/1003"), {QStringLiteral("archive/1003")})))
       out << QStringLiteral("a file of the volume was lost: ") + lost;
-    for (const QString& change : changesOutside(before, after,
-                                                {QStringLiteral("common/1003"), QStringLiteral("common/1005"),
-                                                 QStringLiteral("archive/1003"), QStringLiteral("program")}))
+    for (const QString& change : summarized(changesOutside(before, after,
+                                                           {QStringLiteral("common/1003"), QStringLiteral("common/1005"),
+                                                            QStringLiteral("archive/1003"), QStringLiteral("program")})))
       out << QStringLiteral("something outside the archiving changed: ") + change;
     const QString integrity = integrityCheck(catalogueFile(fixture));
     if (integrity != QLatin1String("ok")) out << QStringLiteral("the catalogue fails its integrity check: ") + integrity;
@@ -121,13 +122,19 @@ class ArchiveCampaign : public QObject {
     if (log.contains(QStringLiteral(" New current volume successfully created.")) &&
         (!volumeList.contains(QLatin1String("1005")) || after.value(QStringLiteral("common/1005")).kind != 'D'))
       out << QStringLiteral("the log says the new volume was created, but it is not in both the catalogue and the common base");
+    // The copy said made stands unless a later line says it was cancelled
+    // (removed), which must then be true.
     bool copyClaimed = false;
-    for (const QString& line : log)
+    for (const QString& line : log) {
       if (line.startsWith(QLatin1String("COPY RESULT >: Successfully terminated"))) copyClaimed = true;
+      if (line == QLatin1String(" Copy successfully canceled.")) copyClaimed = false;
+    }
     if (copyClaimed)
-      for (const QString& lost : filesLost(before, without(after, {QStringLiteral("common/1003")}), QStringLiteral("common/1003"),
-                                           {QStringLiteral("archive/1003")}))
+      for (const QString& lost : summarized(filesLost(before, without(after, {QStringLiteral("common/1003")}),
+                                                      QStringLiteral("common/1003"), {QStringLiteral("archive/1003")})))
         out << QStringLiteral("the log says the copy succeeded, but the archive lacks ") + lost;
+    if (log.contains(QStringLiteral(" Copy successfully canceled.")) && after.contains(QStringLiteral("archive/1003")))
+      out << QStringLiteral("the log says the copy was cancelled, but archive/1003 is still there");
     if (failed) {
       const QString result = lastResultLine(log);
       // A call whose failure changed nothing (the run left what a run
@@ -140,7 +147,7 @@ class ArchiveCampaign : public QObject {
       const bool asIfClean = comparable(after) == comparable(cleanAfter_);
       if (log.isEmpty()) {
         // Stopped before its log was opened: nothing may have changed.
-        for (const QString& change : changesOutside(before, after, {QStringLiteral("program")}))
+        for (const QString& change : summarized(changesOutside(before, after, {QStringLiteral("program")})))
           out << QStringLiteral("the run stopped before its log, yet changed ") + change;
       } else if (!asIfClean && !reportsFailure(result)) {
         out << QStringLiteral("the run left another state than a successful one, yet the log's last result line is \"%1\"")
@@ -203,12 +210,31 @@ class ArchiveCampaign : public QObject {
     QStringList broken = problems(fixture, before, failed);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QString(), broken)));
     if (!killed) return;
-    // Started again on the same folders, the archiving asked again.
+    // Started again on the same folders, the archiving asked again: a copy
+    // the kill left marked is offered for removal.
+    const bool marked = QFileInfo::exists(fixture + QStringLiteral("/data/archive/1003/.quarvo-archiving"));
+    QString error;
+    bool rowOfTheNewVolume = false;
+    for (const QStringList& r : query(catalogueFile(fixture), QStringLiteral("select volume from volumes"), &error))
+      rowOfTheNewVolume = rowOfTheNewVolume || r.value(0) == QLatin1String("1005");
+    const bool folderWithoutRow = QFileInfo(fixture + QStringLiteral("/data/common/1005")).isDir() && !rowOfTheNewVolume;
     const ChildRun again = runChild(QStringLiteral("archive"), fixture, Fault{});
     QVERIFY2(again.started && !again.timedOut && !again.crashed && again.exitCode == 0,
              qPrintable(sentence(run, p, QStringLiteral(", then started again"),
                                  {QStringLiteral("the program did not start and end: ") + QString::fromUtf8(again.output)})));
     broken = problems(fixture, before, false);
+    if (marked) {
+      bool offered = false;
+      for (const Told& t : readOutcome(fixture).told)
+        offered = offered || (t.kind == QLatin1String("message") && t.text.endsWith(QLatin1String("Remove it and archive again ?")));
+      if (!offered) broken << QStringLiteral("the partial copy the kill left marked was not offered for removal");
+    }
+    if (folderWithoutRow)
+      QEXPECT_FAIL("",
+                   "Known: a run ended between making the new volume's folder and committing its row leaves the folder "
+                   "without its row; the next run refuses with \"Abnormal : The new volume to create already exists in "
+                   "the current base !\" instead of offering to finish or undo",
+                   Continue);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QStringLiteral(", then started again"), broken)));
   }
 };

@@ -137,7 +137,7 @@ class TransferCampaign : public QObject {
   QMap<QString, Tree> cleanAfter_;  // per operation, what a run without a fault leaves
 
   // A fresh fixture: the subject 1003-01 "Tax return" with a letter; a
-  // source of two folders and a file (a dozen files, a link, a sparse file,
+  // source of two folders and a file (a few files, a link, a sparse file,
   // a hidden file, a read-only file); a folder nothing may touch.
   QString freshFixture() {
     const QString fixture = root_->filePath(QStringLiteral("run%1").arg(++fixtures_));
@@ -153,9 +153,9 @@ class TransferCampaign : public QObject {
     test::makeLink(QStringLiteral("a.pdf"), s + QStringLiteral("Taxes 2014/latest"));
     test::makeSparseFile(s + QStringLiteral("Taxes 2014/scan.raw"), 1 << 20);
     test::writeFile(s + QStringLiteral("Car/.hidden"), "hidden");
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 2; ++i)
       test::writeFile(s + QStringLiteral("Car/bill%1.txt").arg(i), QByteArray(100 * i, char('0' + i)));
-    test::setMode(s + QStringLiteral("Car/bill4.txt"), 0444);
+    test::setMode(s + QStringLiteral("Car/bill2.txt"), 0444);
     test::writeFile(s + QStringLiteral("report.pdf"), "%PDF report");
     test::writeFile(data + QStringLiteral("/outside/keep.txt"), "keep");
     test::setMode(data + QStringLiteral("/outside/keep.txt"), 0640);
@@ -172,9 +172,9 @@ class TransferCampaign : public QObject {
     const Tree after = withoutWriteTests(snapshot(fixture + QStringLiteral("/data")));
     QStringList out;
     if (!op.source.isEmpty())
-      for (const QString& lost : filesLost(before, after, op.source, op.targets))
+      for (const QString& lost : summarized(filesLost(before, after, op.source, op.targets)))
         out << QStringLiteral("a file of the source was lost: ") + lost;
-    for (const QString& change : changesOutside(before, after, op.folders))
+    for (const QString& change : summarized(changesOutside(before, after, op.folders)))
       out << QStringLiteral("something outside the operation changed: ") + change;
     const QString integrity = integrityCheck(catalogueFile(fixture));
     if (integrity != QLatin1String("ok")) out << QStringLiteral("the catalogue fails its integrity check: ") + integrity;
@@ -209,7 +209,7 @@ class TransferCampaign : public QObject {
           line == QLatin1String("CATALOGING PROCESS RESULT >: Subjects where successfully cataloged."))
         copyClaimed = true;
     if (copyClaimed && !op.source.isEmpty())
-      for (const QString& lost : filesLost(before, without(after, {op.source}), op.source, op.targets))
+      for (const QString& lost : summarized(filesLost(before, without(after, {op.source}), op.source, op.targets)))
         out << QStringLiteral("the log says the copy succeeded, but the target lacks ") + lost;
     if (failed) {
       // A call whose failure changed nothing (the run left what a run

@@ -598,6 +598,42 @@ class ArchiverTest : public QObject {
     }
   }
 
+  // A run ended while it wrote the mark (a crash, a power cut) leaves the
+  // mark cut short in a copy that holds nothing else yet: the next run offers
+  // to remove it. Beside anything else a mark cut short proves nothing.
+  void markCutShortByAnEndedRun_data() {
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("aloneInTheCopy");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("empty, alone") << QByteArray() << true << true;
+    QTest::newRow("half written, alone") << QByteArray("Quarvo archiving of vol") << true << true;
+    QTest::newRow("empty, beside a file") << QByteArray() << false << false;
+    QTest::newRow("another text, alone") << QByteArray("Quarvo archiving of volume 1002") << true << false;
+  }
+  void markCutShortByAnEndedRun() {
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, aloneInTheCopy);
+    QFETCH(bool, offered);
+    makeFolder(copy_);
+    writeFile(copy_ + QStringLiteral("/.quarvo-archiving"), mark);
+    if (!aloneInTheCopy) writeFile(copy_ + QStringLiteral("/1003-01/Taxes/a.pdf"), "a");
+    const Snapshot left = snapshot(copy_);
+    QVERIFY(started_->start());
+    if (offered) {
+      archive(QStringLiteral("1005"), Yes);
+      verifyQuestionAsked();
+      QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
+      QCOMPARE(archivedVolume(), volume_);
+      verifyPartialCopyRemovedSaid();
+      return;
+    }
+    archive(QStringLiteral("1005"));
+    QCOMPARE(dialogs().messageTexts().last(), QStringLiteral("Abnormal : The current volume already exists in archive base !"));
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QCOMPARE(snapshot(copy_), left);
+  }
+
   void fileChangedBeforeTheCheckFailsTheRun() {
     QVERIFY(started_->start());
     TArchiver::setStageObserver([this](TArchiver::Stage stage) {
