@@ -20,6 +20,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <stdexcept>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -41,6 +42,24 @@ QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : pat
 bool entryExists(const QString& path) {
   struct stat st;
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A folder (not a link to one) that holds nothing.
+bool isEmptyRealFolder(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st;
+  if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  DIR* dir = ::opendir(name.constData());
+  if (dir == nullptr) return false;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
 }
 
 // The failure end line of the archiver: its arrow has two hyphens.
@@ -166,7 +185,11 @@ void TArchiver::Run() {
       entryExists(ArchiveCopy) ? left.adopt(ArchiveBase, volumeName, CurrentVolume_) : qvo::PartialCopy::Found::Nothing;
   if (found == qvo::PartialCopy::Found::Unmarked)
     return refuse(QStringLiteral("Abnormal : The current volume already exists in archive base !"));
-  if (entryExists(NewFolder))
+  // A run ended between making the new volume's folder and committing the
+  // volume leaves that folder empty beside its marked copy: once the copy is
+  // removed, the empty folder goes too. Anything else of that name stays.
+  const bool newFolderLeft = entryExists(NewFolder);
+  if (newFolderLeft && !(found == qvo::PartialCopy::Found::Marked && isEmptyRealFolder(NewFolder)))
     return refuse(QStringLiteral("Abnormal : The new volume to create already exists in the current base !"));
   if (found == qvo::PartialCopy::Found::Marked) {
     bool remove = false;
@@ -183,6 +206,12 @@ void TArchiver::Run() {
     const QString why = left.remove();
     if (!why.isEmpty()) return refuse(partialCopyLeft(ArchiveCopy, why).trimmed());
     partialCopyRemoved_ = true;
+    if (newFolderLeft) {
+      if (::rmdir(QFile::encodeName(NewFolder).constData()) != 0)
+        return refuse(QStringLiteral("Can not remove the empty folder ") + NewFolder + QStringLiteral(" : ") +
+                      QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" !"));
+      emptyNewFolderRemoved_ = true;
+    }
   }
 
   baseAtStart_ = identityOf(ArchiveBase, true);
@@ -225,6 +254,9 @@ void TArchiver::Run() {
   if (partialCopyRemoved_)
     ReportLine(QStringLiteral("\nPARTIAL COPY REMOVED >: The partial copy ") + ArchiveCopy +
                QStringLiteral(" left by a failed archiving was removed before this copy."));
+  if (emptyNewFolderRemoved_)
+    ReportLine(QStringLiteral("PARTIAL COPY REMOVED >: The empty folder ") + NewFolder +
+               QStringLiteral(" left by the same archiving was removed before this copy."));
   if (!ArchiveDiskPresent()) {
     CancelCopy(CopyFailed);
     return Finish();

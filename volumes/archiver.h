@@ -118,5 +118,6 @@ class TArchiver : public qvo::Worker {
   bool volumeCreated_ = false;
   // A partial copy left by a failed archiving was removed before the copy.
   bool partialCopyRemoved_ = false;
+  bool emptyNewFolderRemoved_ = false;
   int Result_ = Archived;
 };

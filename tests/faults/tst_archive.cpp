@@ -213,11 +213,6 @@ class ArchiveCampaign : public QObject {
     // Started again on the same folders, the archiving asked again: a copy
     // the kill left marked is offered for removal.
     const bool marked = QFileInfo::exists(fixture + QStringLiteral("/data/archive/1003/.quarvo-archiving"));
-    QString error;
-    bool rowOfTheNewVolume = false;
-    for (const QStringList& r : query(catalogueFile(fixture), QStringLiteral("select volume from volumes"), &error))
-      rowOfTheNewVolume = rowOfTheNewVolume || r.value(0) == QLatin1String("1005");
-    const bool folderWithoutRow = QFileInfo(fixture + QStringLiteral("/data/common/1005")).isDir() && !rowOfTheNewVolume;
     const ChildRun again = runChild(QStringLiteral("archive"), fixture, Fault{});
     QVERIFY2(again.started && !again.timedOut && !again.crashed && again.exitCode == 0,
              qPrintable(sentence(run, p, QStringLiteral(", then started again"),
@@ -229,12 +224,6 @@ class ArchiveCampaign : public QObject {
         offered = offered || (t.kind == QLatin1String("message") && t.text.endsWith(QLatin1String("Remove it and archive again ?")));
       if (!offered) broken << QStringLiteral("the partial copy the kill left marked was not offered for removal");
     }
-    if (folderWithoutRow)
-      QEXPECT_FAIL("",
-                   "Known: a run ended between making the new volume's folder and committing its row leaves the folder "
-                   "without its row; the next run refuses with \"Abnormal : The new volume to create already exists in "
-                   "the current base !\" instead of offering to finish or undo",
-                   Continue);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QStringLiteral(", then started again"), broken)));
   }
 };

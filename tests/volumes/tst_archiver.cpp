@@ -598,6 +598,49 @@ class ArchiverTest : public QObject {
     }
   }
 
+  // A run ended between making the new volume's folder and committing the
+  // volume leaves that folder empty beside the marked copy: removing the
+  // copy takes the empty folder with it. A folder holding anything, or one
+  // without a marked copy beside it, is refused as before.
+  void newVolumeFolderLeftByAnEndedRun_data() {
+    QTest::addColumn<bool>("markedCopy");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("archived");
+    QTest::newRow("empty, beside the marked copy") << true << true << true;
+    QTest::newRow("holding a file, beside the marked copy") << true << false << false;
+    QTest::newRow("empty, no copy beside it") << false << true << false;
+  }
+  void newVolumeFolderLeftByAnEndedRun() {
+    QFETCH(bool, markedCopy);
+    QFETCH(bool, empty);
+    QFETCH(bool, archived);
+    const QString newFolder = started_->common + QStringLiteral("1005");
+    if (markedCopy) leavePartialCopy();
+    makeFolder(newFolder);
+    if (!empty) writeFile(newFolder + QStringLiteral("/note.txt"), "mine");
+    const Snapshot leftCopy = snapshot(copy_);
+    const Snapshot leftFolder = snapshot(newFolder);
+    QVERIFY(started_->start());
+    if (archived) {
+      archive(QStringLiteral("1005"), Yes);
+      verifyQuestionAsked();
+      QCOMPARE(volumes(), QStringLiteral("1002,1003,1005"));
+      QCOMPARE(archivedVolume(), volume_);
+      verifyPartialCopyRemovedSaid();
+      QVERIFY(log().contains(QStringLiteral("PARTIAL COPY REMOVED >: The empty folder ") + newFolder +
+                             QStringLiteral(" left by the same archiving was removed before this copy.")));
+      QVERIFY(QFileInfo(newFolder).isDir());
+      return;
+    }
+    archive(QStringLiteral("1005"));
+    QCOMPARE(dialogs().messageTexts().last(),
+             QStringLiteral("Abnormal : The new volume to create already exists in the current base !"));
+    QCOMPARE(volumes(), QStringLiteral("1002,1003"));
+    QCOMPARE(snapshot(old_), volume_);
+    QCOMPARE(snapshot(copy_), leftCopy);
+    QCOMPARE(snapshot(newFolder), leftFolder);
+  }
+
   // A run ended while it wrote the mark (a crash, a power cut) leaves the
   // mark cut short in a copy that holds nothing else yet: the next run offers
   // to remove it. Beside anything else a mark cut short proves nothing.
