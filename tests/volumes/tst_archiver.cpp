@@ -699,7 +699,7 @@ class ArchiverTest : public QObject {
     QTest::newRow("copy marked for another volume")
         << "other mark" << "Abnormal : The current volume already exists in archive base !";
     QTest::newRow("marked copy behind a link") << "linked" << "Abnormal : The current volume already exists in archive base !";
-    QTest::newRow("marked copy and new folder present")
+    QTest::newRow("marked copy and new folder holding a file")
         << "marked, new" << "Abnormal : The new volume to create already exists in the current base !";
     QTest::newRow("current folder missing") << "missing" << "Critical error : Current volume not found !";
     QTest::newRow("new folder present") << "new" << "Abnormal : The new volume to create already exists in the current base !";
@@ -722,8 +722,10 @@ class ArchiverTest : public QObject {
       makeLink(elsewhere, copy_);
       earlierCopy = snapshot(elsewhere);
     } else if (prepare == u"marked, new") {
+      // An empty one beside a marked copy is what an ended run leaves: see
+      // newVolumeFolderLeftByAnEndedRun.
       earlierCopy = leavePartialCopy();
-      makeFolder(started_->common + QStringLiteral("1005"));
+      writeFile(started_->common + QStringLiteral("1005/note.txt"), "mine");
     } else if (prepare == u"missing") {
       QVERIFY(QDir(old_).removeRecursively());
       volume_ = {};
