@@ -522,16 +522,20 @@ class WikiLibraryTest : public QObject {
     host_->useRealViewer(QStringLiteral(QVO_VIEWER_PATH));
     const QString lockFile = wiki(QStringLiteral("Garden"), QStringLiteral("Garden.wiki.lock"));
     const auto holder = [&] { return fileBytes(lockFile).split('\n').value(0).toLongLong(); };
+    // The viewer takes the lock before it writes its number into the file:
+    // a number read too early is 0, and kill(0) would end this test's whole
+    // process group (the test runner with it).
+    const auto holds = [&] { return qvo::wiki::lockIsHeld(lockFile) && holder() > 0; };
 
     // Started on a new wiki ("--wiki <main file> --rebuild") ...
     QCOMPARE(create(QStringLiteral("Garden")), kOK);
-    QTRY_VERIFY(qvo::wiki::lockIsHeld(lockFile));
+    QTRY_VERIFY(holds());
     QCOMPARE(::kill(pid_t(holder()), SIGTERM), 0);
     QTRY_VERIFY(!QFileInfo::exists(lockFile));
 
     // ... and to open one ("<main file>").
     QCOMPARE(open(QStringLiteral("Garden")), kOK);
-    QTRY_VERIFY(qvo::wiki::lockIsHeld(lockFile));
+    QTRY_VERIFY(holds());
     const qint64 first = holder();
     QCOMPARE(open(QStringLiteral("Garden")), QStringLiteral("The Wiki is already opened !"));
     QCOMPARE(remove(QStringLiteral("Garden")), QStringLiteral("The Wiki is opened. Please, close it and retry again !"));
@@ -542,13 +546,13 @@ class WikiLibraryTest : public QObject {
 
     // A crash leaves the file; the wiki opens again and the new viewer takes it.
     QCOMPARE(open(QStringLiteral("Garden")), kOK);
-    QTRY_VERIFY(qvo::wiki::lockIsHeld(lockFile));
+    QTRY_VERIFY(holds());
     const qint64 crashed = holder();
     QCOMPARE(::kill(pid_t(crashed), SIGKILL), 0);
     QTRY_VERIFY(!qvo::wiki::lockIsHeld(lockFile));
     QVERIFY(QFileInfo::exists(lockFile));
     QCOMPARE(open(QStringLiteral("Garden")), kOK);
-    QTRY_VERIFY(qvo::wiki::lockIsHeld(lockFile) && holder() != crashed);
+    QTRY_VERIFY(holds() && holder() != crashed);
     QCOMPARE(::kill(pid_t(holder()), SIGTERM), 0);
     QTRY_VERIFY(!QFileInfo::exists(lockFile));
 
