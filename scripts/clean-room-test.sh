@@ -252,8 +252,8 @@ mount_here() {   # mount_here TARGET MOUNT-ARGS...
 make_dev() {
   local dev="$root/dev" name major minor
   mount_here "$dev" -t tmpfs -o mode=755,nosuid,size=64m tmpfs-clean-room-dev
-  for spec in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
-    IFS=: read -r name major minor <<<"$spec"
+  for node in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
+    IFS=: read -r name major minor <<<"$node"
     if ! mknod -m 666 "$dev/$name" c "$major" "$minor" 2>/dev/null; then
       # Without the right to make nodes, the host's own node is bound over a file.
       : > "$dev/$name"
