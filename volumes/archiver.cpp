@@ -203,15 +203,17 @@ void TArchiver::Run() {
       Result_ = Refused;
       return;
     }
-    const QString why = left.remove();
-    if (!why.isEmpty()) return refuse(partialCopyLeft(ArchiveCopy, why).trimmed());
-    partialCopyRemoved_ = true;
+    // The empty folder first: should the copy then stay, its mark stays
+    // with it and the next run offers the same again, with nothing between.
     if (newFolderLeft) {
       if (::rmdir(QFile::encodeName(NewFolder).constData()) != 0)
         return refuse(QStringLiteral("Can not remove the empty folder ") + NewFolder + QStringLiteral(" : ") +
                       QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" !"));
       emptyNewFolderRemoved_ = true;
     }
+    const QString why = left.remove();
+    if (!why.isEmpty()) return refuse(partialCopyLeft(ArchiveCopy, why).trimmed());
+    partialCopyRemoved_ = true;
   }
 
   baseAtStart_ = identityOf(ArchiveBase, true);
