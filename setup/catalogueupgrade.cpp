@@ -321,7 +321,12 @@ QStringList upgradeCatalogue(Connection& connection, const QString& shippedCatal
     sqlite3_finalize(attach);
     if (rc != SQLITE_DONE) throw DbError(errorOf(db));
     try {
-      exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+      // Deferred: only the catalogue is written, so the shipped one, read
+      // alone, stays out of the transaction. Were both in it, the commit
+      // would go through a journal of the two, and a journal of the
+      // catalogue that could not be removed after it would stay beside the
+      // file, unreported.
+      exec(db, QStringLiteral("BEGIN"));
       changes = upgradeInTransaction(db);
       exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

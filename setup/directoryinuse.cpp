@@ -93,16 +93,20 @@ QList<qint64> processesUsing(const QString& folder) {
   return users;
 }
 
-DirectoryUseResult IsDirectoryInUse(const QString& dir) {
+bool isDirectoryUsed(const QString& dir) {
   const QString folder = withoutSeparator(dir);
   const QString canonical = canonicalPath(folder);
   const QString organizer = InstanceLock::holderProgram(QString::fromUtf16(kProgramName));
   // Setup itself holds the lock while it migrates: that is no organizer.
   const bool ours = QCoreApplication::instance() != nullptr &&
                     canonicalPath(organizer) == canonicalPath(QCoreApplication::applicationFilePath());
-  if (!canonical.isEmpty() && !organizer.isEmpty() && !ours && isUnderOrAt(canonicalPath(organizer), canonical))
-    return {DirectoryUse::InUse, {}};
-  if (!processesUsing(folder).isEmpty()) return {DirectoryUse::InUse, {}};
+  if (!canonical.isEmpty() && !organizer.isEmpty() && !ours && isUnderOrAt(canonicalPath(organizer), canonical)) return true;
+  return !processesUsing(folder).isEmpty();
+}
+
+DirectoryUseResult IsDirectoryInUse(const QString& dir) {
+  const QString folder = withoutSeparator(dir);
+  if (isDirectoryUsed(folder)) return {DirectoryUse::InUse, {}};
   // Whatever else stops a move (a folder that is a mount point, a parent
   // that cannot be written) shows when the folder is moved and put back.
   return trialMove(folder, moveFolder);

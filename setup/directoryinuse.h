@@ -26,6 +26,11 @@ struct DirectoryUseResult {
 // cannot be moved to a time-stamped name beside it (and back).
 DirectoryUseResult IsDirectoryInUse(const QString& dir);
 
+// The first two of those: a running organizer or another process uses the
+// folder. No trial move: for a caller that moves the folder next and deals
+// with a move that fails.
+bool isDirectoryUsed(const QString& dir);
+
 // The trial move of IsDirectoryInUse with the move given: the folder to a
 // time-stamped name beside it and back. A move back that fails is reported,
 // never taken for "not in use".

@@ -12,6 +12,7 @@
 #include "setup/setupstate.h"
 #include "setup/setuputils.h"
 #include "setup/setupwizard.h"
+#include "setup/softwaresetup.h"
 #include "setupsettings.h"
 
 #include <QFileInfo>
@@ -144,8 +145,7 @@ void TFormSelectYourCBD::CmdMigrateClick() {
   if (FreeSpace(s.RWPRoot).value_or(0) <= needed)
     return SetupMessage(QStringLiteral("Not enough space on your RWP <%1> !\r\nFree space needed : %2 MB")
                             .arg(s.RWPRoot, formatMegabytes(needed)));
-  s.MigrationDir = s.CBDPath + stampForMigration() + u'/';
-  if (!createFolderExclusive(s.MigrationDir))
+  if (!prepareMigrationFolder(s))
     return SetupMessage(QStringLiteral("Your CBD seems to be read only ! \r\nPlease, check your CBD !"));
   wizard_->FormSetupProgress->LabelProgress->setText(
       QStringLiteral("Migrating Quarvo from version %1 to %2, please wait...").arg(s.OldVersion, currentVersion()));

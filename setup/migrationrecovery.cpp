@@ -168,6 +168,9 @@ class Recovery {
 
 MigrationRecovery recoverInterruptedMigration(const QString& cbd) {
   const QString base = withSeparator(cbd);
+  // A journal being written when the run ended: the journal before it, if
+  // any, still tells where the run was.
+  QFile::remove(journalPath(base) + QStringLiteral(".part"));
   QString error;
   const std::optional<MigrationJournal> journal = readJournal(base, &error);
   if (!journal) {

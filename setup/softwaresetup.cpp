@@ -183,8 +183,7 @@ SetupOutcome TSoftwareSetup::migrate() {
   CatalogueLock oldLock(oldDatabase, CatalogueLock::Role::Migration);
   if (const LockAttempt a = oldLock.acquire(); !a) return migrationFailed(catalogueLockRefusal(a, oldDatabase), false);
   QString error;
-  journal_ = MigrationJournal{state_.OldVersion, currentVersion(), QString::fromUtf16(kProgramName),
-                              QFileInfo(withoutSeparator(state_.MigrationDir)).fileName(), QString(), MigrationStep::Extracting};
+  journal_ = startingJournal(state_);
   if (!journal(MigrationStep::Extracting, &error)) return journalFailed(error, false);
   switch (extract(state_.MigrationDir, &error)) {
     case Extraction::Cancelled: {
@@ -237,21 +236,11 @@ SetupOutcome TSoftwareSetup::migrate() {
   if (!journal(MigrationStep::NewVersionReady, &error)) return journalFailed(error, false);
 
   // Looked at again just before the folders are swapped: whatever started
-  // from the old folder since "Migrate now" would lose what it writes.
-  const DirectoryUseResult use = IsDirectoryInUse(state_.InstallDir);
-  if (use.use == DirectoryUse::NotRestored) {
-    SetupOutcome o{SetupOutcome::Failed,
-                   {QStringLiteral("Quarvo has not been migrated from version %1 to %2.").arg(state_.OldVersion, currentVersion()),
-                    QStringLiteral("Your Quarvo install directory %1 could not be given back its name : it is now %2 !")
-                        .arg(state_.InstallDir, use.movedTo)},
-                   {}};
-    if (!DeleteDirectoryTree(state_.MigrationDir))
-      o.lines << QStringLiteral("Setup could not remove %1 !").arg(state_.MigrationDir);
-    else if (!removeJournal(state_.CBDPath))
-      o.lines << QStringLiteral("Setup could not remove %1 !").arg(journalPath(state_.CBDPath));
-    return o;
-  }
-  if (use.use == DirectoryUse::InUse)
+  // from the old folder since "Migrate now" would lose what it writes. No
+  // trial move here: the swap's first move is the trial, and a run ended
+  // between a trial move and its move back would leave the old folder under
+  // a name no journal tells.
+  if (isDirectoryUsed(state_.InstallDir))
     return migrationFailed(QStringLiteral("Your Quarvo install directory %1 is used by others processes !").arg(state_.InstallDir),
                            false);
 
@@ -363,6 +352,22 @@ bool TSoftwareSetup::journal(MigrationStep step, QString* error) {
 
 SetupOutcome TSoftwareSetup::journalFailed(const QString& error, bool swapped) {
   return migrationFailed(journalFailedText(error), swapped);
+}
+
+MigrationJournal startingJournal(const SetupState& state) {
+  return MigrationJournal{state.OldVersion, currentVersion(), QString::fromUtf16(kProgramName),
+                          QFileInfo(withoutSeparator(state.MigrationDir)).fileName(), QString(), MigrationStep::Extracting};
+}
+
+bool prepareMigrationFolder(SetupState& state) {
+  state.MigrationDir = state.CBDPath + stampForMigration() + u'/';
+  // Journalled before it is made: Setup started again after a run that ended
+  // from here on finds the folder by the journal and removes it.
+  QString error;
+  if (!writeJournal(state.CBDPath, startingJournal(state), &error)) return false;
+  if (createFolderExclusive(state.MigrationDir)) return true;
+  removeJournal(state.CBDPath);
+  return false;
 }
 
 QString resumeLaterText() {

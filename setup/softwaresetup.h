@@ -84,6 +84,13 @@ class TSoftwareSetup : public Worker {
   MigrationJournal journal_;
 };
 
+// The journal a migration of that state starts with.
+MigrationJournal startingJournal(const SetupState& state);
+// Names the new folder of a migration by the time and makes it in the common
+// base, the migration journalled first; false when either cannot be written
+// (nothing is then left).
+[[nodiscard]] bool prepareMigrationFolder(SetupState& state);
+
 // The end window's lines.
 QString installedText();
 QString migratedText(const QString& oldVersion);

@@ -455,6 +455,8 @@ void TestWizard::migrationFolderIsNeverTakenOver() {
   QVERIFY(h.wizard->FormSelectYourCBD->isVisible());
   QCOMPARE(QDir(cbd).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), taken);
   QVERIFY(QFileInfo(cbd + u'/' + taken.first() + QStringLiteral("/mine")).isDir());
+  // The journal written before the folder is taken back with it.
+  QCOMPARE(QDir(cbd).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TestWizard::exitOnEveryPage_data() {
