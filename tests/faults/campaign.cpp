@@ -299,6 +299,12 @@ ChildRun runChild(const QString& scenario, const QString& fixture, const Fault& 
   return run;
 }
 
+QString ChildRun::endedBadly() const {
+  if (!started || timedOut) return QStringLiteral("the program did not end");
+  if ((hit && hit->killed) || (!crashed && exitCode == 0)) return {};
+  return QStringLiteral("the program ended badly: ") + QString::fromLocal8Bit(output.right(600));
+}
+
 QList<Point> points(long long n, bool full, int killStep) {
   QList<Point> out;
   const QStringList errors = full ? QStringList{QStringLiteral("EIO"), QStringLiteral("ENOSPC"),

@@ -13,11 +13,14 @@
 
 #include "scripteddialogs.h"
 
+#include "platform/application.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 #include <optional>
 
 namespace qvo::faults {
@@ -112,6 +115,10 @@ struct ChildRun {
   QList<TraceLine> trace;
   std::optional<TraceLine> hit;  // the call that failed or was killed, when reached
   long long calls() const { return trace.isEmpty() ? 0 : trace.last().number; }
+  // Empty when the run ended as it should: killed by the injector, or ended
+  // with code 0; otherwise what went wrong ("the program did not end", "the
+  // program ended badly: " and the end of its output).
+  QString endedBadly() const;
   // "call 7 (write …/data/target/a.txt)" or "call 7 (never reached)"
   QString callText(long long at) const;
 };
@@ -171,5 +178,22 @@ Tree withoutWriteTests(Tree tree);
 QStringList summarized(const QStringList& sentences, int keep = 2);
 // The tree without the entries under the given folders.
 Tree without(Tree tree, const QStringList& folders);
+
+// ---------------------------------------------------------------- main
+
+// The main of a campaign executable: started as a child, the scenario runs;
+// otherwise the QtTest Campaign (made with the full mode) does.
+template <class Campaign>
+int campaignMain(int argc, char* argv[], int (*scenario)(const ChildArgs&)) {
+  const std::optional<ChildArgs> child = childArgs(argc, argv);
+  const bool full = fullMode(argc, argv);
+  if (child) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qvo::Application app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  if (child) return scenario(*child);
+  Campaign campaign(full);
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&campaign, argc, argv);
+}
 
 }  // namespace qvo::faults

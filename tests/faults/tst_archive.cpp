@@ -201,11 +201,8 @@ class ArchiveCampaign : public QObject {
     const QString fixture = freshFixture();
     const Tree before = snapshot(fixture + QStringLiteral("/data"));
     const ChildRun run = runChild(QStringLiteral("archive"), fixture, Fault{at, kind});
-    QVERIFY2(run.started && !run.timedOut, qPrintable(sentence(run, p, QString(), {"the program did not end"})));
+    QVERIFY2(run.endedBadly().isEmpty(), qPrintable(sentence(run, p, QString(), {run.endedBadly()})));
     const bool killed = run.hit && run.hit->killed;
-    if (!killed)
-      QVERIFY2(!run.crashed && run.exitCode == 0,
-               qPrintable(sentence(run, p, QString(), {QStringLiteral("the program ended badly: ") + QString::fromUtf8(run.output)})));
     const bool failed = run.hit && run.hit->failed;
     QStringList broken = problems(fixture, before, failed);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, QString(), broken)));
@@ -214,9 +211,7 @@ class ArchiveCampaign : public QObject {
     // the kill left marked is offered for removal.
     const bool marked = QFileInfo::exists(fixture + QStringLiteral("/data/archive/1003/.quarvo-archiving"));
     const ChildRun again = runChild(QStringLiteral("archive"), fixture, Fault{});
-    QVERIFY2(again.started && !again.timedOut && !again.crashed && again.exitCode == 0,
-             qPrintable(sentence(run, p, QStringLiteral(", then started again"),
-                                 {QStringLiteral("the program did not start and end: ") + QString::fromUtf8(again.output)})));
+    QVERIFY2(again.endedBadly().isEmpty(), qPrintable(sentence(run, p, QStringLiteral(", then started again"), {again.endedBadly()})));
     broken = problems(fixture, before, false);
     if (marked) {
       bool offered = false;
@@ -228,16 +223,6 @@ class ArchiveCampaign : public QObject {
   }
 };
 
-int main(int argc, char* argv[]) {
-  const std::optional<ChildArgs> child = childArgs(argc, argv);
-  const bool full = fullMode(argc, argv);
-  if (child) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qvo::Application app(argc, argv);
-  app.setAttribute(Qt::AA_Use96Dpi, true);
-  if (child) return runScenario(*child);
-  ArchiveCampaign tc(full);
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
-}
+int main(int argc, char* argv[]) { return campaignMain<ArchiveCampaign>(argc, argv, runScenario); }
 
 #include "tst_archive.moc"

@@ -32,18 +32,6 @@ const QString kSubjects = QStringLiteral("select id, mots_cles, categorie from q
 
 QString commonBase(const QString& fixture) { return fixture + QStringLiteral("/data/MyCBD/"); }
 
-// The child's progress window: shows nothing, keeps the end window's lines.
-class RecordingView : public SetupProgressView {
- public:
-  void PrepareStart() override {}
-  void SetProgress(int) override {}
-  void DisableCancel() override {}
-  void ShowBackupProgress() override {}
-  void SetBackupProgress(int) override {}
-  void FinishSetup(const SetupOutcome& o) override { outcome = o; }
-  SetupOutcome outcome;
-};
-
 // The child: the migration worker as "Migrate now" starts it, on the
 // cabinet named in the fixture; the end window's kind and lines are written
 // to outcome.txt.
@@ -60,7 +48,7 @@ int runScenario(const ChildArgs& args) {
   state.InstallDir = state.CBDPath + QStringLiteral("Quarvo/");
   state.MigrationDir = state.CBDPath + given.value(1) + u'/';
   state.OldVersion = QStringLiteral("1.1.0.4");
-  RecordingView view;
+  test::RecordingSetupView view;
   TSoftwareSetup worker(state, test::testExecutables(), &view);
   QObject::connect(&worker, &QThread::finished, qApp, [] { QCoreApplication::exit(0); });
   arm();
@@ -90,10 +78,6 @@ Said readSaid(const QString& fixture) {
   s.lines = lines.mid(1);
   while (!s.lines.isEmpty() && s.lines.last().isEmpty()) s.lines.removeLast();
   return s;
-}
-
-QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The files of a tree, by path, with their digests.
@@ -168,7 +152,7 @@ class MigrationCampaign : public QObject {
   QStringList oldFilesLost(const QString& fixture, const Tree& after) {
     const QString cbd = QStringLiteral("MyCBD");
     QList<QMap<QString, QByteArray>> places{filesOf(after, cbd + QStringLiteral("/Quarvo"))};
-    for (const QString& e : entries(commonBase(fixture))) {
+    for (const QString& e : test::entriesOf(commonBase(fixture))) {
       if (e.startsWith(QLatin1String("Backup_Quarvo_")) && QFileInfo(commonBase(fixture) + e).isDir())
         places << filesOf(after, cbd + u'/' + e);
       if (e.startsWith(QLatin1String("Backup_Quarvo_")) && e.endsWith(QLatin1String(".zip")))
@@ -234,7 +218,7 @@ class MigrationCampaign : public QObject {
         if (said.lines.contains(QStringLiteral("Your previous version is left as it was.")) && !programIsOld)
           out << QStringLiteral("the end window says the previous version is left as it was, but Quarvo/ is not it");
         if (failed && plainSuccess) {
-          QStringList extra = entries(cbd);
+          QStringList extra = test::entriesOf(cbd);
           extra.removeOne(QStringLiteral("Quarvo"));
           for (const QString& e : extra)
             if (!e.endsWith(QLatin1String(".zip")))
@@ -254,7 +238,7 @@ class MigrationCampaign : public QObject {
     }
     out << summarized(oldFilesLost(fixture, snapshot(data)));
     const QStringList told = said.lines + recovery->lines;
-    for (const QString& e : entries(cbd)) {
+    for (const QString& e : test::entriesOf(cbd)) {
       if (e == QLatin1String("Quarvo")) continue;
       if (!nowOld && e.startsWith(QLatin1String("Backup_Quarvo_")) && e.endsWith(QLatin1String(".zip"))) continue;
       if (!mentioned(cbd, e, told)) out << QStringLiteral("started again, %1 is left in the common base and nothing says so").arg(e);
@@ -320,11 +304,7 @@ class MigrationCampaign : public QObject {
     QVERIFY(!fixture.isEmpty());
     const Tree before = snapshot(fixture + QStringLiteral("/data"));
     const ChildRun run = runChild(QStringLiteral("migrate"), fixture, Fault{at, kind});
-    QVERIFY2(run.started && !run.timedOut, qPrintable(sentence(run, p, {"the program did not end"})));
-    const bool killed = run.hit && run.hit->killed;
-    if (!killed)
-      QVERIFY2(!run.crashed && run.exitCode == 0,
-               qPrintable(sentence(run, p, {QStringLiteral("the program ended badly: ") + QString::fromUtf8(run.output)})));
+    QVERIFY2(run.endedBadly().isEmpty(), qPrintable(sentence(run, p, {run.endedBadly()})));
     MigrationRecovery recovery;
     const QStringList broken = problems(fixture, before, run, &recovery);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(run, p, broken)));
@@ -332,16 +312,6 @@ class MigrationCampaign : public QObject {
   }
 };
 
-int main(int argc, char* argv[]) {
-  const std::optional<ChildArgs> child = childArgs(argc, argv);
-  const bool full = fullMode(argc, argv);
-  if (child) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qvo::Application app(argc, argv);
-  app.setAttribute(Qt::AA_Use96Dpi, true);
-  if (child) return runScenario(*child);
-  MigrationCampaign tc(full);
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
-}
+int main(int argc, char* argv[]) { return campaignMain<MigrationCampaign>(argc, argv, runScenario); }
 
 #include "tst_migration.moc"

@@ -78,17 +78,14 @@ class SubjectFaults : public QObject {
       const bool killed = run.hit && run.hit->killed;
       const bool failed = run.hit && run.hit->failed;
       const QString where = op.name + QStringLiteral(", ") + run.callText(point.at) + QStringLiteral(" with ") + point.kind + QStringLiteral(": ");
-      if (!killed && (!run.started || run.crashed || run.timedOut || run.exitCode != 0)) {
-        failures << where + QStringLiteral("the program did not end as it should: ") +
-                        QString::fromLocal8Bit(run.output.right(600));
+      if (!run.endedBadly().isEmpty()) {
+        failures << where + run.endedBadly();
         continue;
       }
       if (killed) {
         // The program started again on the same folders.
         const ChildRun again = runChild(QStringLiteral("restart"), fixture, Fault{});
-        if (!again.started || again.crashed || again.exitCode != 0)
-          failures << where + QStringLiteral("the program does not start again after the kill: ") +
-                          QString::fromLocal8Bit(again.output.right(600));
+        if (!again.endedBadly().isEmpty()) failures << where + QStringLiteral("started again after the kill, ") + again.endedBadly();
       }
       for (const QString& broken : brokenInvariants(op, data, before, clean, snapshot(data), readOutcome(fixture), failed, killed))
         failures << where + broken;
@@ -98,15 +95,6 @@ class SubjectFaults : public QObject {
   }
 };
 
-int main(int argc, char* argv[]) {
-  const std::optional<ChildArgs> child = childArgs(argc, argv);
-  const bool full = fullMode(argc, argv);
-  qvo::Application app(argc, argv);
-  app.setAttribute(Qt::AA_Use96Dpi, true);
-  if (child) return runScenario(*child);
-  SubjectFaults tc(full);
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
-}
+int main(int argc, char* argv[]) { return campaignMain<SubjectFaults>(argc, argv, runScenario); }
 
 #include "tst_subjectfaults.moc"

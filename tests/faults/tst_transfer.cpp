@@ -278,35 +278,20 @@ class TransferCampaign : public QObject {
     const QString fixture = freshFixture();
     const Tree before = snapshot(fixture + QStringLiteral("/data"));
     const ChildRun run = runChild(scenario, fixture, Fault{at, kind});
-    QVERIFY2(run.started && !run.timedOut, qPrintable(sentence(op, run, at, kind, QString(), {"the program did not end"})));
+    QVERIFY2(run.endedBadly().isEmpty(), qPrintable(sentence(op, run, at, kind, QString(), {run.endedBadly()})));
     const bool killed = run.hit && run.hit->killed;
-    if (!killed)
-      QVERIFY2(!run.crashed && run.exitCode == 0,
-               qPrintable(sentence(op, run, at, kind, QString(),
-                                   {QStringLiteral("the program ended badly: ") + QString::fromUtf8(run.output)})));
     QStringList broken = problems(op, fixture, before, run.hit && run.hit->failed, killed);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(op, run, at, kind, QString(), broken)));
     if (!killed) return;
     // The program started again on the same folders.
     const ChildRun again = runChild(QStringLiteral("start"), fixture, Fault{});
-    QVERIFY2(again.started && !again.timedOut && !again.crashed && again.exitCode == 0,
-             qPrintable(sentence(op, run, at, kind, QStringLiteral(", then started again"),
-                                 {QStringLiteral("the program did not start: ") + QString::fromUtf8(again.output)})));
+    QVERIFY2(again.endedBadly().isEmpty(),
+             qPrintable(sentence(op, run, at, kind, QStringLiteral(", then started again"), {again.endedBadly()})));
     broken = problems(op, fixture, before, false, true);
     QVERIFY2(broken.isEmpty(), qPrintable(sentence(op, run, at, kind, QStringLiteral(", then started again"), broken)));
   }
 };
 
-int main(int argc, char* argv[]) {
-  const std::optional<ChildArgs> child = childArgs(argc, argv);
-  const bool full = fullMode(argc, argv);
-  if (child) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qvo::Application app(argc, argv);
-  app.setAttribute(Qt::AA_Use96Dpi, true);
-  if (child) return runScenario(*child);
-  TransferCampaign tc(full);
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
-}
+int main(int argc, char* argv[]) { return campaignMain<TransferCampaign>(argc, argv, runScenario); }
 
 #include "tst_transfer.moc"

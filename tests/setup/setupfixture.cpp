@@ -1,6 +1,7 @@
 #include "setupfixture.h"
 
 #include "catalogue.h"
+#include "../store/adhoc.h"
 #include "setup/formpages.h"
 #include "setup/formselectpartitions.h"
 #include "setup/formselectyourcbd.h"
@@ -208,6 +209,27 @@ void SetupHarness::chooseExistingBase(const QString& cbd) {
 bool SetupHarness::waitForEnd() {
   return QTest::qWaitFor([&] { return wizard->FormSetupEnd->isVisible(); }, 60000) &&
          QTest::qWaitFor([&] { return wizard->FormSetupProgress->Worker->isFinished(); }, 10000);
+}
+
+QStringList catalogueRows(const QString& catalogue, const QString& sql) {
+  // Read only: the test's own look changes nothing.
+  ConnectionSettings settings = setup::BuildConnectionString(catalogue);
+  settings.readOnly = true;
+  Connection c;
+  c.open(settings);
+  auto s = adhoc(c, sql);
+  s->Open();
+  QStringList out;
+  for (int r = 0; r < s->RecordCount(); ++r) {
+    QStringList fields;
+    for (int f = 0; f < s->FieldCount(); ++f) fields << s->rows().value(r, f).toString();
+    out << fields.join(u'|');
+  }
+  return out;
+}
+
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 }  // namespace qvo::test

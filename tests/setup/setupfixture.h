@@ -5,6 +5,7 @@
 #include "scripteddialogs.h"
 #include "setup/release.h"
 #include "setup/setupwizard.h"
+#include "setup/softwaresetup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,6 +51,25 @@ unsigned modeOf(const QString& path);
 
 // Every file below a folder with its bytes, by relative path.
 QMap<QString, QByteArray> treeContents(const QString& folder);
+
+// The rows of a query on a catalogue opened read-only, each as its fields
+// joined by "|".
+QStringList catalogueRows(const QString& catalogue, const QString& sql);
+// The entries of a folder, hidden ones too, by name.
+QStringList entriesOf(const QString& folder);
+
+// A progress window that shows nothing and keeps the end window's outcome:
+// the worker run alone, in a child process or on a test's thread.
+class RecordingSetupView : public setup::SetupProgressView {
+ public:
+  void PrepareStart() override {}
+  void SetProgress(int) override {}
+  void DisableCancel() override {}
+  void ShowBackupProgress() override {}
+  void SetBackupProgress(int) override {}
+  void FinishSetup(const setup::SetupOutcome& o) override { outcome = o; }
+  setup::SetupOutcome outcome;
+};
 
 // The setup program on a cabinet of the test's choosing: the test doubles in
 // place, the state empty, free space plenty, the program's end recorded.

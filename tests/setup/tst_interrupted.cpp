@@ -23,43 +23,14 @@
 
 using namespace qvo::setup;
 using qvo::test::SetupHarness;
+using qvo::test::catalogueRows;
+using qvo::test::entriesOf;
 
 namespace {
 
 const char kChildArgument[] = "--interrupted-migration";
 
-QStringList rowsOf(const QString& catalogue, const QString& sql) {
-  qvo::ConnectionSettings settings = BuildConnectionString(catalogue);
-  settings.readOnly = true;
-  qvo::Connection c;
-  c.open(settings);
-  auto s = qvo::test::adhoc(c, sql);
-  s->Open();
-  QStringList out;
-  for (int r = 0; r < s->RecordCount(); ++r) {
-    QStringList fields;
-    for (int f = 0; f < s->FieldCount(); ++f) fields << s->rows().value(r, f).toString();
-    out << fields.join(u'|');
-  }
-  return out;
-}
-
-QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 const QString kSubjects = QStringLiteral("select id, mots_cles, categorie from qvo_data order by id");
-
-// The progress window of the child: nothing is shown.
-class NoView : public SetupProgressView {
- public:
-  void PrepareStart() override {}
-  void SetProgress(int) override {}
-  void DisableCancel() override {}
-  void ShowBackupProgress() override {}
-  void SetBackupProgress(int) override {}
-  void FinishSetup(const SetupOutcome&) override {}
-};
 
 // The child: the migration worker of the progress window, on the cabinet,
 // common base and new folder given. Ending normally means the crash point
@@ -75,7 +46,7 @@ int runMigration(int argc, char** argv) {
   state.InstallDir = state.CBDPath + QStringLiteral("Quarvo/");
   state.MigrationDir = QString::fromLocal8Bit(argv[4]);
   state.OldVersion = QStringLiteral("1.1.0.4");
-  NoView view;
+  qvo::test::RecordingSetupView view;
   TSoftwareSetup worker(state, qvo::test::testExecutables(), &view);
   QObject::connect(&worker, &QThread::finished, &app, [] { QCoreApplication::exit(3); });
   worker.start();
@@ -133,7 +104,7 @@ void TestInterrupted::killedAtEachStep() {
   qvo::test::makeOldInstallation(cbd);
   const QString install = cbd + QStringLiteral("Quarvo/");
   const QMap<QString, QByteArray> oldFiles = qvo::test::treeContents(install);
-  const QStringList subjects = rowsOf(install + QStringLiteral("Quarvo_DB11.quarvo"), kSubjects);
+  const QStringList subjects = catalogueRows(install + QStringLiteral("Quarvo_DB11.quarvo"), kSubjects);
   QVERIFY(!subjects.isEmpty());
   // The new folder as "Migrate now" makes it.
   const QString migrationName = QStringLiteral("20260101120000");
@@ -151,7 +122,7 @@ void TestInterrupted::killedAtEachStep() {
   QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
   // The kill left the common base half-way, as the journal says.
-  const QStringList backups = entries(cbd).filter(QRegularExpression(QStringLiteral("^Backup_Quarvo_1\\.1\\.0\\.4_[-_0-9]+$")));
+  const QStringList backups = entriesOf(cbd).filter(QRegularExpression(QStringLiteral("^Backup_Quarvo_1\\.1\\.0\\.4_[-_0-9]+$")));
   const QString backup = backups.isEmpty() ? QString() : cbd + backups.first();
   QCOMPARE(backup.isEmpty(), undone);
   QString left = leftByTheKill;
@@ -183,13 +154,13 @@ void TestInterrupted::killedAtEachStep() {
   // The program folder is whole, with every subject; beside it the backup
   // alone, and no journal, part or time-named folder.
   if (undone) {
-    QCOMPARE(entries(cbd), QStringList{"Quarvo"});
+    QCOMPARE(entriesOf(cbd), QStringList{"Quarvo"});
     QCOMPARE(qvo::test::treeContents(install), oldFiles);
     QCOMPARE(h.wizard->FormSelectYourCBD->LabelVersion->text(), QStringLiteral("1.1.0.4"));
   } else {
-    QCOMPARE(entries(cbd), (QStringList{QFileInfo(zip).fileName(), QStringLiteral("Quarvo")}));
-    QCOMPARE(entries(install), (QStringList{"EULA.txt", "Programs", "Quarvo", "Quarvo_DB12.quarvo"}));
-    QCOMPARE(rowsOf(install + QStringLiteral("Quarvo_DB12.quarvo"), kSubjects), subjects);
+    QCOMPARE(entriesOf(cbd), (QStringList{QFileInfo(zip).fileName(), QStringLiteral("Quarvo")}));
+    QCOMPARE(entriesOf(install), (QStringList{"EULA.txt", "Programs", "Quarvo", "Quarvo_DB12.quarvo"}));
+    QCOMPARE(catalogueRows(install + QStringLiteral("Quarvo_DB12.quarvo"), kSubjects), subjects);
     // The backup holds the old program folder as it was.
     const QString out = h.dir.filePath(QStringLiteral("unzipped"));
     QVERIFY(qvo::test::runTool(QStringLiteral(QVO_UNZIP), {QStringLiteral("-q"), zip, QStringLiteral("-d"), out}));
@@ -208,7 +179,7 @@ void TestInterrupted::killedAtEachStep() {
     h.wizard->FormSelectYourCBD->CmdMigrate->click();
     QVERIFY(h.waitForEnd());
     QCOMPARE(h.wizard->FormSetupEnd->Label1->text(), migratedText(QStringLiteral("1.1.0.4")));
-    QCOMPARE(rowsOf(install + QStringLiteral("Quarvo_DB12.quarvo"), kSubjects), subjects);
+    QCOMPARE(catalogueRows(install + QStringLiteral("Quarvo_DB12.quarvo"), kSubjects), subjects);
     QVERIFY(!QFileInfo::exists(cbd + QStringLiteral("Quarvo_Migration.journal")));
   }
 }

@@ -26,29 +26,10 @@
 
 using namespace qvo::setup;
 using qvo::test::SetupHarness;
+using qvo::test::catalogueRows;
+using qvo::test::entriesOf;
 
 namespace {
-
-QStringList rowsOf(const QString& catalogue, const QString& sql) {
-  // Read only: the test's own look changes nothing.
-  qvo::ConnectionSettings settings = BuildConnectionString(catalogue);
-  settings.readOnly = true;
-  qvo::Connection c;
-  c.open(settings);
-  auto s = qvo::test::adhoc(c, sql);
-  s->Open();
-  QStringList out;
-  for (int r = 0; r < s->RecordCount(); ++r) {
-    QStringList fields;
-    for (int f = 0; f < s->FieldCount(); ++f) fields << s->rows().value(r, f).toString();
-    out << fields.join(u'|');
-  }
-  return out;
-}
-
-QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Clicks "Cancel" once, when the extraction bar first shows the value.
 void cancelAt(SetupHarness& h, int percent) {
@@ -129,18 +110,18 @@ void TestRun::freshInstallationFromTheReleaseCabinet() {
   const QString rwp = h.dir.filePath(QStringLiteral("rwp"));
   QCOMPARE(s.CBDPath, rwp + QStringLiteral("/MyCBD/"));
   QCOMPARE(s.InstallDir, rwp + QStringLiteral("/MyCBD/Quarvo/"));
-  QCOMPARE(entries(s.CBDPath), (QStringList{"2015", "Quarvo"}));
+  QCOMPARE(entriesOf(s.CBDPath), (QStringList{"2015", "Quarvo"}));
   QVERIFY(QFileInfo(s.ABDPath).isDir() && QFileInfo(s.DBBDPath).isDir());
   QStringList installed = releaseCabinet().items;
   installed.replaceInStrings(QRegularExpression(QStringLiteral("/.*")), QString());
   installed.removeDuplicates();
   installed.sort();
-  QCOMPARE(entries(s.InstallDir), installed);
+  QCOMPARE(entriesOf(s.InstallDir), installed);
   QCOMPARE(qvo::test::modeOf(s.InstallDir + QStringLiteral("Quarvo")), 0755u);
   const QString catalogue = s.InstallDir + QStringLiteral("Quarvo_DB12.quarvo");
-  QCOMPARE(rowsOf(catalogue, QStringLiteral("select base_path, archive_path, db_backup_path from config")),
+  QCOMPARE(catalogueRows(catalogue, QStringLiteral("select base_path, archive_path, db_backup_path from config")),
            QStringList{s.CBDPath + u'|' + s.ABDPath + u'|' + s.DBBDPath});
-  QCOMPARE(rowsOf(catalogue, QStringLiteral("select volume from volumes")), QStringList{"2015"});
+  QCOMPARE(catalogueRows(catalogue, QStringLiteral("select volume from volumes")), QStringList{"2015"});
 
   // The organizer starts on its new catalogue: it takes its single-instance
   // lock, and from then on its folder is in use.
@@ -172,9 +153,9 @@ void TestRun::migrationOfAnEarlierInstallation() {
   }
   const QMap<QString, QByteArray> oldFiles = qvo::test::treeContents(cbd + QStringLiteral("Quarvo"));
   const QString oldCatalogue = cbd + QStringLiteral("Quarvo/Quarvo_DB11.quarvo");
-  const QStringList subjects = rowsOf(oldCatalogue, QStringLiteral("select id, mots_cles, categorie from qvo_data order by id"));
-  const QStringList config = rowsOf(oldCatalogue, QStringLiteral("select * from config"));
-  const QStringList volumes = rowsOf(oldCatalogue, QStringLiteral("select * from volumes"));
+  const QStringList subjects = catalogueRows(oldCatalogue, QStringLiteral("select id, mots_cles, categorie from qvo_data order by id"));
+  const QStringList config = catalogueRows(oldCatalogue, QStringLiteral("select * from config"));
+  const QStringList volumes = catalogueRows(oldCatalogue, QStringLiteral("select * from volumes"));
   QVERIFY(h.toExistingBase());
   h.chooseExistingBase(cbd);
   TFormSetupProgress* progress = h.wizard->FormSetupProgress;
@@ -188,22 +169,22 @@ void TestRun::migrationOfAnEarlierInstallation() {
   QVERIFY(h.services.dialogs->messageTexts().isEmpty());
 
   // The common base: the new program folder and the backup, nothing else.
-  const QStringList top = entries(cbd);
+  const QStringList top = entriesOf(cbd);
   QCOMPARE(top.size(), 2);
   QCOMPARE(top[1], QStringLiteral("Quarvo"));
   QVERIFY2(QRegularExpression(QStringLiteral("^Backup_Quarvo_1\\.1\\.0\\.4_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.zip$"))
                .match(top[0]).hasMatch(), qPrintable(top[0]));
-  QCOMPARE(entries(cbd + QStringLiteral("Quarvo")),
+  QCOMPARE(entriesOf(cbd + QStringLiteral("Quarvo")),
            (QStringList{"EULA.txt", "Programs", "Quarvo", "Quarvo.drives", "Quarvo_DB12.quarvo"}));
   QCOMPARE(qvo::test::treeContents(cbd + QStringLiteral("Quarvo")).value(QStringLiteral("Quarvo.drives")),
            QByteArray("# my second disk\n/home/me/SecondDisk\n"));
   const QString migrated = cbd + QStringLiteral("Quarvo/Quarvo_DB12.quarvo");
-  QCOMPARE(rowsOf(migrated, QStringLiteral("select id, mots_cles, categorie from qvo_data order by id")), subjects);
-  QCOMPARE(rowsOf(migrated, QStringLiteral("select * from config")), config);
-  QCOMPARE(rowsOf(migrated, QStringLiteral("select * from volumes")), volumes);
-  QCOMPARE(rowsOf(migrated, QStringLiteral("select count(*) from pragma_table_info('qvo_data') where name = 'wiki_name'")),
+  QCOMPARE(catalogueRows(migrated, QStringLiteral("select id, mots_cles, categorie from qvo_data order by id")), subjects);
+  QCOMPARE(catalogueRows(migrated, QStringLiteral("select * from config")), config);
+  QCOMPARE(catalogueRows(migrated, QStringLiteral("select * from volumes")), volumes);
+  QCOMPARE(catalogueRows(migrated, QStringLiteral("select count(*) from pragma_table_info('qvo_data') where name = 'wiki_name'")),
            QStringList{"1"});
-  QCOMPARE(rowsOf(migrated, QStringLiteral("select \"table\", \"on_update\", \"on_delete\" from pragma_foreign_key_list('qvo_data') "
+  QCOMPARE(catalogueRows(migrated, QStringLiteral("select \"table\", \"on_update\", \"on_delete\" from pragma_foreign_key_list('qvo_data') "
                                            "where \"from\" = 'wiki_name'")),
            QStringList{"wikis|CASCADE|SET NULL"});
 
@@ -264,7 +245,7 @@ void TestRun::cancelDuringExtraction() {
     QVERIFY(!end->PanelLastOp->isVisible());
     if (migrate) {
       QCOMPARE(qvo::test::treeContents(cbd), oldFiles);
-      QCOMPARE(entries(cbd), QStringList{"Quarvo"});
+      QCOMPARE(entriesOf(cbd), QStringList{"Quarvo"});
     } else {
       for (const QString& dir : {s.CBDPath, s.ABDPath, s.DBBDPath}) QVERIFY2(!QFileInfo::exists(dir), qPrintable(dir));
     }
@@ -323,7 +304,7 @@ void TestRun::catalogueThatIsNoLongerACatalogue() {
                .arg(catalogue));
   QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
   QCOMPARE(qvo::test::treeContents(cbd), oldFiles);
-  QCOMPARE(entries(cbd), QStringList{"Quarvo"});
+  QCOMPARE(entriesOf(cbd), QStringList{"Quarvo"});
 }
 
 void TestRun::damagedCabinetIsUndone() {
@@ -348,7 +329,7 @@ void TestRun::damagedCabinetIsUndone() {
   QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
   const SetupState& s = setupState();
   for (const QString& dir : {s.CBDPath, s.ABDPath, s.DBBDPath}) QVERIFY2(!QFileInfo::exists(dir), qPrintable(dir));
-  QVERIFY(entries(h.dir.filePath(QStringLiteral("rwp"))).isEmpty());
+  QVERIFY(entriesOf(h.dir.filePath(QStringLiteral("rwp"))).isEmpty());
 }
 
 // A program started from the old folder after "Migrate now" (an organizer
@@ -383,7 +364,7 @@ void TestRun::aProgramStartedFromTheOldFolderStopsTheSwap() {
                .arg(cbd + QStringLiteral("Quarvo/")));
   QVERIFY(!h.wizard->FormSetupEnd->PanelLastOp->isVisible());
   QCOMPARE(qvo::test::treeContents(cbd), oldFiles);
-  QCOMPARE(entries(cbd), QStringList{"Quarvo"});
+  QCOMPARE(entriesOf(cbd), QStringList{"Quarvo"});
   // The lock is given back once the run is over.
   QCOMPARE(qvo::InstanceLock::holderProgram(QStringLiteral("Quarvo")), QString());
 }
