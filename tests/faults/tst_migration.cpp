@@ -288,7 +288,8 @@ class MigrationCampaign : public QObject {
     newFiles_ = filesOf(snapshot(cbd + QStringLiteral("Quarvo")), QString());
     for (auto it = newFiles_.begin(); it != newFiles_.end();)
       it = it.key().startsWith(QLatin1String("Quarvo_DB12.quarvo")) ? newFiles_.erase(it) : std::next(it);
-    QVERIFY(newVersionProblem(fixture).isEmpty());
+    const QString problem = newVersionProblem(fixture);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const long long n = clean.calls();
     QVERIFY2(n > 0, "the clean run counted no call");
     qInfo("%s: %lld calls that change the disk", qPrintable(kOperation), n);

@@ -165,28 +165,25 @@ __attribute__((constructor)) static void start(void) {
 static int changes(int flags) { return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 static int hasMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
+/* The mode argument, present only when the flags create a file. */
+#define MODE_ARGUMENT(flags)                                            \
+  mode_t mode = 0;                                                      \
+  if (hasMode(flags)) {                                                 \
+    va_list args;                                                       \
+    va_start(args, flags);                                              \
+    mode = va_arg(args, mode_t);                                        \
+    va_end(args);                                                       \
+  }
 #define OPEN_AT(name)                                                   \
   int name(int dir, const char* path, int flags, ...) {                 \
-    mode_t mode = 0;                                                    \
-    if (hasMode(flags)) {                                               \
-      va_list args;                                                     \
-      va_start(args, flags);                                            \
-      mode = va_arg(args, mode_t);                                      \
-      va_end(args);                                                     \
-    }                                                                   \
+    MODE_ARGUMENT(flags)                                                \
     REAL(name);                    \
     if (changes(flags) && countsAt(#name, dir, path)) return -1;        \
     return real_##name(dir, path, flags, mode);                         \
   }
 #define OPEN(name)                                                      \
   int name(const char* path, int flags, ...) {                          \
-    mode_t mode = 0;                                                    \
-    if (hasMode(flags)) {                                               \
-      va_list args;                                                     \
-      va_start(args, flags);                                            \
-      mode = va_arg(args, mode_t);                                      \
-      va_end(args);                                                     \
-    }                                                                   \
+    MODE_ARGUMENT(flags)                                                \
     REAL(name);                         \
     if (changes(flags) && countsAt(#name, AT_FDCWD, path)) return -1;   \
     return real_##name(path, flags, mode);                              \
