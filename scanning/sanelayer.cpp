@@ -3,6 +3,7 @@
 #include <sane/sane.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -32,6 +33,11 @@ Session& session() {
 SANE_Status ensureStarted() {
   Session& s = session();
   if (s.started) return SANE_STATUS_GOOD;
+  // A backend reads the scanner in a thread or process of its own that
+  // writes into a pipe; a scan cancelled or ended early closes the other end
+  // while it still writes. That write must fail with EPIPE, which the reader
+  // expects, not end the whole program with SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
   SANE_Int version = 0;
   const SANE_Status status = sane_init(&version, nullptr);
   ++s.inits;

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 using namespace qvo;
 using namespace qvo::scan;
@@ -69,6 +71,14 @@ class SaneLayerTest : public QObject {
     QVERIFY(openFirst() != nullptr);
     QVERIFY(saneStarted());
     QCOMPARE(saneInitCount(), 1);
+    // Once it is started, a backend's reader writing into a pipe the program
+    // closed gets EPIPE; the program lives on.
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    ::close(ends[0]);
+    QCOMPARE(::write(ends[1], "x", 1), ssize_t(-1));
+    QCOMPARE(errno, EPIPE);
+    ::close(ends[1]);
   }
 
   void optionsAsTheDeviceOffersThem() {
