@@ -3,7 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQVO_WERROR=ON
+# A compiler cache, when there is one, makes a build in a fresh clone of a
+# machine that built before much shorter. Paths below the checkout are
+# cached relative to it, so another clone finds what this one compiled.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQVO_WERROR=ON "${launcher[@]}"
 cmake --build build -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 cd build

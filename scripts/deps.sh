@@ -26,6 +26,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(tesseract-ocr)
   # The preview bench compares with ImageMagick's convert.
   packages+=(imagemagick)
+  # A compiler cache: test.sh builds in a fresh folder each time it is cloned.
+  packages+=(ccache)
 fi
 
 sudo=()
