@@ -42,7 +42,9 @@ void TDocumentMatches::clearMatches() { showMatches({}, {}); }
 
 bool TDocumentMatches::openRow(int r) {
   if (r < 0 || r >= matches_.size() || folder_.isEmpty()) return false;
-  return shell().open(QUrl::fromLocalFile(QDir(folder_).filePath(matches_[r].path)));
+  // As the files panel does: a desktop that cannot open it says so, with
+  // the file to open by hand.
+  return openOrTell(QUrl::fromLocalFile(QDir(folder_).filePath(matches_[r].path)), QStringLiteral("the file"));
 }
 
 }  // namespace qvo::doctext

@@ -95,14 +95,27 @@ qvo::TaskValues TFormNewTask::values() const {
 }
 
 bool TFormNewTask::checkInputs() {
-  auto refuse = [](const char* text, QWidget* field) {
-    qvo::ShowMessage(QString::fromUtf8(text));
+  // Each refusal names the box and how to fill it.
+  auto refuse = [](const QString& text, QWidget* field) {
+    qvo::ShowMessage(text);
     field->setFocus();
     return false;
   };
-  if (EditTask->text().isEmpty()) return refuse("Invalid input for task !", EditTask);
-  if (ComboBoxImportance->currentIndex() < 0) return refuse("Invalid input for importance !", ComboBoxImportance);
-  if (ComboLieu->currentIndex() < 0) return refuse("Invalid input for place !", ComboLieu);
+  if (EditTask->text().isEmpty())
+    return refuse(QStringLiteral("Invalid input for task !\nThe task is missing: type it in \"Task :\"."), EditTask);
+  if (ComboBoxImportance->currentIndex() < 0)
+    return refuse(QStringLiteral("Invalid input for importance !\n"
+                                 "No importance is chosen in \"Importance :\": choose one."),
+                  ComboBoxImportance);
+  if (ComboLieu->currentIndex() < 0) {
+    if (ComboLieu->count() == 0)
+      return refuse(QStringLiteral("Invalid input for place !\nThe list of places is empty: add a place with the "
+                                   "\"...\" button beside \"Place :\"."),
+                    CmdNewPlace);
+    return refuse(QStringLiteral("Invalid input for place !\nNo place is chosen in \"Place :\": choose one, or add "
+                                 "one with the \"...\" button beside it."),
+                  ComboLieu);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "lists/referencelists.h"
 #include "platform/dialogs.h"
 #include "platform/uncaught.h"
+#include "platform/windowfit.h"
 #include "store/dberror.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +45,8 @@ const QStringList& TFormReferenceList::levelItems() {
 
 TFormReferenceList::TFormReferenceList(TDataModule1& data, const Setup& setup, QWidget* parent)
     : QDialog(parent), data_(data), list_(std::make_unique<qvo::ReferenceList>(data, setup.table)),
+      nameLabel_(QString::fromUtf8(setup.name.label)),
+      meaningLabel_(setup.meaning.objectName != nullptr ? QString::fromUtf8(setup.meaning.label) : QString()),
       deleteFailure_(setup.deleteFailure) {
   setObjectName(QString::fromUtf8(setup.objectName));
   setWindowTitle(QString::fromUtf8(setup.caption));
@@ -113,6 +117,11 @@ TFormReferenceList::~TFormReferenceList() {
   if (DataModule1 == &data_) data_.setListView(list_->table(), nullptr);
 }
 
+void TFormReferenceList::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) qvo::fitToScreen(*this);
+  QDialog::showEvent(event);
+}
+
 void TFormReferenceList::showListRow(const ReferenceRow& row) {
   nameBox->setText(row.key);
   if (meaningBox) meaningBox->setText(row.meaning);
@@ -127,6 +136,25 @@ ReferenceRow TFormReferenceList::values() const {
   return v;
 }
 
+bool TFormReferenceList::checkInputs(const ReferenceRow& v) {
+  // "Category :" names "the category".
+  auto missing = [](const QString& label) {
+    QString what = label;
+    if (what.endsWith(QLatin1String(" :"))) what.chop(2);
+    return QStringLiteral("Invalid input !\nThe %1 is missing: type it in \"%2\".").arg(what.toLower(), label);
+  };
+  auto refuse = [](const QString& text, QWidget* field) {
+    qvo::ShowMessage(text);
+    field->setFocus();
+    return false;
+  };
+  if (v.key.isEmpty()) return refuse(missing(nameLabel_), nameBox);
+  if (meaningBox != nullptr && v.meaning.isEmpty()) return refuse(missing(meaningLabel_), meaningBox);
+  if (ComboBoxSL != nullptr && (v.level < 1 || v.level > 3))
+    return refuse(QStringLiteral("Invalid input !\nNo level is chosen in \"Level :\": choose one."), ComboBoxSL);
+  return list_->complete(v);
+}
+
 void TFormReferenceList::fail(const char* text) {
   qvo::ShowMessage(QString::fromUtf8(text), QStringLiteral("Quarvo - Error"), qvo::MsgIcon::Critical);
   nameBox->setFocus();
@@ -138,7 +166,7 @@ void TFormReferenceList::refresh() {
 
 void TFormReferenceList::CmdAddClick() {
   const ReferenceRow v = values();
-  if (!list_->complete(v)) return;
+  if (!checkInputs(v)) return;
   try {
     list_->add(v);
     refresh();
@@ -149,7 +177,7 @@ void TFormReferenceList::CmdAddClick() {
 
 void TFormReferenceList::CmdUpdateClick() {
   const ReferenceRow v = values();
-  if (list_->isEmpty() || !list_->complete(v)) return;
+  if (list_->isEmpty() || !checkInputs(v)) return;
   try {
     list_->update(v);
     refresh();

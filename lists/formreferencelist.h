@@ -68,16 +68,23 @@ class TFormReferenceList : public QDialog, public ReferenceListView {
   QPushButton* ButtonClose;
 
  protected:
+  // The window opens no larger than the screen it opens on.
+  void showEvent(QShowEvent* event) override;
   qvo::ReferenceList& list() { return *list_; }
   TDataModule1& data() { return data_; }
 
  private:
   ReferenceRow values() const;
+  // False, with a message naming the box to fill (and the focus on it), for
+  // an input the list cannot take.
+  bool checkInputs(const ReferenceRow& v);
   void fail(const char* text);
   void refresh();
 
   TDataModule1& data_;
   std::unique_ptr<qvo::ReferenceList> list_;
+  QString nameLabel_;
+  QString meaningLabel_;
   const char* deleteFailure_;
 };
 

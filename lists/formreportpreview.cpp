@@ -4,11 +4,13 @@
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "platform/uncaught.h"
+#include "platform/windowfit.h"
 
 #include <QAction>
 #include <QDir>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 
@@ -35,6 +37,11 @@ TFormReportPreview::TFormReportPreview(const qvo::TaskReportDocument& document, 
     addAction(CmdExportPdf);
   }
   resize(900, 1000);
+}
+
+void TFormReportPreview::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) qvo::fitToScreen(*this);
+  QPrintPreviewDialog::showEvent(event);
 }
 
 QPrintPreviewWidget* TFormReportPreview::previewWidget() const { return findChild<QPrintPreviewWidget*>(); }

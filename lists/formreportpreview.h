@@ -24,6 +24,10 @@ class TFormReportPreview : public QPrintPreviewDialog {
 
   QAction* CmdExportPdf;
 
+ protected:
+  // The window opens no larger than the screen it opens on.
+  void showEvent(QShowEvent* event) override;
+
  private:
   const qvo::TaskReportDocument& document_;
 };

@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 TDataGrid::TDataGrid(const QString& name, qvo::StatementModel* source, const QList<GridColumnShare>& columns,
                      const QColor& alternateRows, QWidget* parent)
@@ -57,7 +59,18 @@ void TDataGrid::followStatement(int recNo) {
 
 void TDataGrid::applyColumnWidths() {
   const double width = this->width();
-  for (int c = 0; c < divisors_.size(); ++c) setColumnWidth(c, qRound(width / divisors_[c]));
+  QList<int> widths;
+  int total = 0;
+  for (double divisor : divisors_) total += widths.emplace_back(qRound(width / divisor));
+  // Shares that add up to more than the grid shows beside its scroll bar are
+  // paid by the widest column, so that no column (the last one above all)
+  // ends out of sight with its title cut.
+  const int room = this->width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+  if (total > room && !widths.isEmpty()) {
+    int& widest = *std::max_element(widths.begin(), widths.end());
+    widest = qMax(widest / 2, widest - (total - room));
+  }
+  for (int c = 0; c < widths.size(); ++c) setColumnWidth(c, widths[c]);
 }
 
 void TDataGrid::resizeEvent(QResizeEvent* event) {

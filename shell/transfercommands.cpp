@@ -52,9 +52,13 @@ class SecretsGate {
     if (stored.isEmpty()) return;
     if (!asked_) {
       asked_ = true;
-      allowed_ = !PasswordIsSet() || AskPassword();
+      answer_ = PasswordIsSet() ? AskPasswordAnswer() : PasswordAnswer::Right;
     }
-    if (!allowed_) {
+    if (answer_ == PasswordAnswer::Wrong) {
+      item.secretFault = QStringLiteral("wrong password");
+      return;
+    }
+    if (answer_ != PasswordAnswer::Right) {
       item.secretFault = QStringLiteral("password not given");
       return;
     }
@@ -69,7 +73,7 @@ class SecretsGate {
 
  private:
   bool asked_ = false;
-  bool allowed_ = false;
+  PasswordAnswer answer_ = PasswordAnswer::Terminated;
 };
 
 // The selected row as one subject to export; empty optional, its refusal

@@ -207,7 +207,7 @@ TFormNouveau::TFormNouveau(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   connect(ButtonOK, &QPushButton::clicked, this, &TFormNouveau::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &TFormNouveau::reject);
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
   connect(ButtonClear, &QPushButton::clicked, this, [this] { clearLocation(); });
   connect(ButtonAddUrl, &QPushButton::clicked, this, [this] { addUrl(); });
   connect(ButtonRemoveUrl, &QPushButton::clicked, this, [this] { removeUrl(); });
@@ -294,6 +294,7 @@ void TFormNouveau::prepareNew(const std::optional<qvo::SubjectRecord>& from, int
   duplicateVolume = QString::number(currentVolume);
   excludedId = QStringLiteral("-1");
   setResult(QDialog::Rejected);
+  preparedValues_ = shownValues();
 }
 
 void TFormNouveau::prepareEdit(const qvo::SubjectRecord& subject, qint64 id, bool keywordsEditable,
@@ -311,6 +312,7 @@ void TFormNouveau::prepareEdit(const qvo::SubjectRecord& subject, qint64 id, boo
   duplicateVolume = volume;
   excludedId = QString::number(id);
   setResult(QDialog::Rejected);
+  preparedValues_ = shownValues();
 }
 
 qvo::SubjectInput TFormNouveau::input() const {
@@ -383,6 +385,26 @@ void TFormNouveau::accept() {
   }
   QDialog::accept();
 }
+
+void TFormNouveau::reject() {
+  // The session is ending: no question may hold it up.
+  if (!holdsChanges() || qvo::ShutdownPending() ||
+      qvo::AskYesNo(QStringLiteral("Discard the changes to this subject ?"), QStringLiteral("Quarvo - ") + windowTitle()))
+    QDialog::reject();
+}
+
+QStringList TFormNouveau::shownValues() const {
+  const qvo::SubjectInput in = input();
+  QStringList values{in.keywords,  in.category, in.author,  in.addressee, in.year,
+                     QString::number(in.privacy), in.boxCode, in.folio, in.startDvd, in.endDvd,
+                     QString::number(in.createFolder), QString::number(int(CheckBoxSuivi->isChecked())),
+                     MemoKeywordsSupp->toPlainText(), hiddenSecret_.value_or(MemoSecretData->toPlainText()),
+                     MemoNotes->toPlainText(), EditUrl->text()};
+  for (int i = 0; i < JvListBoxUrls->count(); ++i) values << JvListBoxUrls->item(i)->text();
+  return values;
+}
+
+bool TFormNouveau::holdsChanges() const { return shownValues() != preparedValues_; }
 
 void TFormNouveau::focusField(SubjectField field) {
   QWidget* target = nullptr;

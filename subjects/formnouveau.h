@@ -90,6 +90,9 @@ class TFormNouveau : public QDialog {
   // OK: the checks, unless the session is ending (then invalid input closes
   // the window as Cancel, so that nothing keeps the session from ending).
   void accept() override;
+  // Escape and the window's close button: an editor holding changes asks
+  // before it drops them. "Cancel" drops them at once.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -106,6 +109,9 @@ class TFormNouveau : public QDialog {
   void removeUrl();
   void clearLocation();
   void validateSubject();
+  // Every value as the editor shows it, to tell whether something changed.
+  QStringList shownValues() const;
+  bool holdsChanges() const;
 
   // The secret as it was opened: nullopt when the stored text could not be
   // read (the box then starts empty, and the stored text is kept unless the
@@ -116,4 +122,6 @@ class TFormNouveau : public QDialog {
   std::optional<QString> hiddenSecret_;
   bool keywordsEditable_ = true;
   bool createFolderShown_ = true;
+  // The values as the editor was prepared.
+  QStringList preparedValues_;
 };

@@ -8,6 +8,8 @@
 #include "subjects/subjects.h"
 #include "subjects/subjectstore.h"
 
+#include <QFileInfo>
+
 namespace qvo {
 
 namespace {
@@ -111,8 +113,13 @@ void CreateSelectedSubjectFolder() {
 QString SelectedSubjectFolder() {
   if (!HasSelectedSubject() || selected("volume").isNull()) return {};
   const qint64 volume = selected("volume").asInt64();
-  return subjectFolder(subjectBase(volume, CurrentVolume(), QvoConfig->commonBasePath, QvoConfig->archiveBasePath),
-                       volume, selected("num_ordre").asInt64());
+  const QString folder = subjectFolder(
+      subjectBase(volume, CurrentVolume(), QvoConfig->commonBasePath, QvoConfig->archiveBasePath), volume,
+      selected("num_ordre").asInt64());
+  // The folder named after the keywords, as the files panel shows it; the
+  // number folder when there is none (a catalogued file lies there).
+  const QString content = contentFolder(folder, selected("mots_cles").asString());
+  return !content.isEmpty() && QFileInfo(content).isDir() ? content : folder;
 }
 
 void WriteAdditionalKeywords(qint64 id, const QString& text) {

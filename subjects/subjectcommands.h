@@ -33,8 +33,9 @@ void DisableSelectedFollowUp();
 void SetSelectedSecurityLevel(int level);
 // "Create folder...": only for a subject without volume.
 void CreateSelectedSubjectFolder();
-// The subject folder "Open Folder" hands to the shell; empty for a subject
-// without volume.
+// The folder "Open Folder" hands to the shell: the subject's folder named
+// after its keywords, or its number folder when that one is not there; empty
+// for a subject without volume.
 QString SelectedSubjectFolder();
 
 // The forms' writes: the whole text, then requery and reselect.

@@ -643,6 +643,9 @@ void TQVOCopy::Finish() {
   Worker::synchronize([&] {
     qvo::CopyWindowMayClose = true;
     if (CopyProgressView* view = qvo::copyProgressView()) {
+      // The steps are shown at most every few milliseconds: the bar is set
+      // to where the run ended, full when every entry was gone through.
+      view->setGlobalPosition(globalPosition_);
       view->appendLine(line);
       if (aborted) view->expandWindow();
       view->finishWindow();

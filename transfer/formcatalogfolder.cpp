@@ -6,6 +6,7 @@
 #include "platform/processguard.h"
 #include "platform/services.h"
 #include "platform/uncaught.h"
+#include "platform/windowfit.h"
 #include "shell/commands.h"
 #include "shell/formmain.h"
 #include "store/collation.h"
@@ -506,6 +507,7 @@ void TFormCatalogFolder::CmdClearAllClick() {
 }
 
 void TFormCatalogFolder::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) qvo::fitToScreen(*this);
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   // The lists may have changed since the window was last shown.

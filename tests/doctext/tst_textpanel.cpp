@@ -109,6 +109,21 @@ class TextPanelTest : public QObject {
     QTest::mouseDClick(matches().viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(s_->services->shell->opened,
              QList<QUrl>{QUrl::fromLocalFile(s_->common + QStringLiteral("1003/1003-01/Devis toiture.pdf"))});
+    s_->dialogs().forgetShown();
+    // A desktop with no program for it: the file is named, as the files
+    // panel names it.
+    s_->services->shell->result = false;
+    s_->dialogs().answerMessage(Ok);
+    const QRect second = matches().visualItemRect(matches().item(1));
+    QTest::mouseClick(matches().viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(matches().viewport(), Qt::LeftButton, {}, second.center());
+    s_->services->shell->result = true;
+    QCOMPARE(s_->services->shell->opened.size(), 2);
+    QCOMPARE(s_->dialogs().messageTexts(),
+             QStringList{QStringLiteral("The desktop could not open the file:\n%1\nOpen it by hand.")
+                             .arg(s_->common + QStringLiteral("1003/1003-01/Lettre.docx"))});
+    QCOMPARE(s_->dialogs().shown().last().caption, QStringLiteral("Quarvo"));
+    QCOMPARE(s_->dialogs().shown().last().icon, MsgIcon::Warning);
     // Clear puts Text back off.
     panel().CmdSpeedButtonClear->click();
     QVERIFY(!panel().CheckBoxText->isChecked());

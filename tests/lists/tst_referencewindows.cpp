@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace qvo;
 
@@ -136,6 +137,30 @@ class ReferenceWindowsTest : public QObject {
              (QStringList{"Add", "Update", "Delete", "Close"}));
   }
 
+  // Each window opens with every column title whole, the last column
+  // ending inside the grid beside room for its scroll bar.
+  void everyColumnTitleShowsWhole_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"FormCategory", "FormOrganismes", "FormConteneurs", "FormLieux", "FormSpecialKeywords",
+                             "FormExtensions"})
+      QTest::newRow(name) << QString::fromUtf8(name);
+  }
+  void everyColumnTitleShowsWhole() {
+    QFETCH(QString, name);
+    TFormReferenceList* f = open(name);
+    QVERIFY(f != nullptr);
+    TDataGrid* grid = f->DBGridList;
+    QHeaderView* header = grid->horizontalHeader();
+    const int room = grid->width() - 2 * grid->frameWidth() - grid->verticalScrollBar()->sizeHint().width();
+    int end = 0;
+    for (int c = 0; c < header->count(); ++c) {
+      QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+               qPrintable(grid->model()->headerData(c, Qt::Horizontal).toString()));
+      end += header->sectionSize(c);
+    }
+    QVERIFY2(end <= room, qPrintable(QStringLiteral("%1 > %2").arg(end).arg(room)));
+  }
+
   void menuCommandsShowTheirWindow_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("name");
@@ -237,30 +262,60 @@ class ReferenceWindowsTest : public QObject {
     checkErrorBox(QStringLiteral("Fail !"), f);
   }
 
-  void incompleteInputsDoNothing_data() {
+  // An input the list cannot take is refused by "Add" and "Update" alike,
+  // with the box to fill named and given the focus; nothing changes.
+  void incompleteInputsAreRefusedNamingTheBox_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("meaning");
-    QTest::newRow("category without name") << "FormCategory" << "" << 3 << "";
-    QTest::newRow("category without level") << "FormCategory" << "Travel" << 0 << "";
-    QTest::newRow("organization without level") << "FormOrganismes" << "Post" << 0 << "";
-    QTest::newRow("special keyword without level") << "FormSpecialKeywords" << "later" << 0 << "";
-    QTest::newRow("box without code") << "FormConteneurs" << "" << 0 << "";
-    QTest::newRow("extension without meaning") << "FormExtensions" << ".xyz" << 0 << "";
-    QTest::newRow("meaning without extension") << "FormExtensions" << "" << 0 << "SOMETHING";
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString noLevel = QStringLiteral("Invalid input !\nNo level is chosen in \"Level :\": choose one.");
+    QTest::newRow("category without name") << "FormCategory" << "" << 3 << ""
+                                           << "Invalid input !\nThe category is missing: type it in \"Category :\"."
+                                           << "EditCategorie";
+    QTest::newRow("category without level") << "FormCategory" << "Travel" << 0 << "" << noLevel << "ComboBoxSL";
+    QTest::newRow("organization without level") << "FormOrganismes" << "Post" << 0 << "" << noLevel << "ComboBoxSL";
+    QTest::newRow("special keyword without level") << "FormSpecialKeywords" << "later" << 0 << "" << noLevel
+                                                   << "ComboBoxSL";
+    QTest::newRow("special keyword without name or level")
+        << "FormSpecialKeywords" << "" << 0 << ""
+        << "Invalid input !\nThe special keyword is missing: type it in \"Special Keyword :\"."
+        << "EditSpecialKeyword";
+    QTest::newRow("box without code") << "FormConteneurs" << "" << 0 << ""
+                                      << "Invalid input !\nThe box code is missing: type it in \"Box Code :\"."
+                                      << "EditCode";
+    QTest::newRow("place without name") << "FormLieux" << "" << 0 << ""
+                                        << "Invalid input !\nThe place is missing: type it in \"Place :\"."
+                                        << "EditLieu";
+    QTest::newRow("extension without meaning") << "FormExtensions" << ".xyz" << 0 << ""
+                                               << "Invalid input !\nThe meaning is missing: type it in \"Meaning :\"."
+                                               << "EditMeaning";
+    QTest::newRow("meaning without extension")
+        << "FormExtensions" << "" << 0 << "SOMETHING"
+        << "Invalid input !\nThe extension is missing: type it in \"Extension :\"." << "EditExtension";
   }
-  void incompleteInputsDoNothing() {
+  void incompleteInputsAreRefusedNamingTheBox() {
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(int, level);
     QFETCH(QString, meaning);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
     TFormReferenceList* f = open(name);
     const QStringList before = keys(f);
     fill(f, value, level, meaning);
-    QTest::mouseClick(f->ButtonAdd, Qt::LeftButton);
-    QTest::mouseClick(f->ButtonUpdate, Qt::LeftButton);
-    QVERIFY(dialogs().shown().isEmpty());
+    auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    for (QPushButton* button : {f->ButtonAdd, f->ButtonUpdate}) {
+      dialogs().answerMessage(Ok);
+      f->DBGridList->setFocus();
+      QTRY_COMPARE(focused(), QStringLiteral("DBGridList"));
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTRY_COMPARE(focused(), focus);
+    }
+    QCOMPARE(dialogs().messageTexts(), (QStringList{message, message}));
+    QCOMPARE(dialogs().shown().last().caption, QStringLiteral("Quarvo"));
     QCOMPARE(keys(f), before);
   }
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -115,6 +116,34 @@ class ReportPreviewTest : public QObject {
     QVERIFY(pages.first().contains(QStringLiteral("Kitchen job 000")));
     QVERIFY(pages.last().contains(QStringLiteral("Kitchen job 089")));
     QVERIFY(pages.last().contains(QStringLiteral("SL : 2")));
+  }
+
+  // The preview opens inside the free area of its screen, title bar and
+  // all, however tall its pages would have it.
+  void previewFitsItsScreen() {
+    addHouseholdTasks(3);
+    QRect shownAt, frameAt, available;
+    services_->dialogs->answerForm([&](QObject* form) {
+      auto* preview = qobject_cast<TFormReportPreview*>(form);
+      if (!preview) return 0;
+      available = preview->screen()->availableGeometry();
+      preview->show();
+      if (QTest::qWaitForWindowExposed(preview)) {
+        shownAt = preview->geometry();
+        frameAt = preview->frameGeometry();
+      }
+      preview->hide();
+      return 0;
+    });
+    runCommand(int(TaskGrouping::ByPlace));
+    QVERIFY(services_->dialogs->unanswered().isEmpty());
+    // The offscreen screen is smaller than the preview would open.
+    QVERIFY(available.height() < 1000);
+    QVERIFY(shownAt.isValid());
+    QVERIFY2(available.contains(shownAt) && available.contains(frameAt),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                            .arg(frameAt.x()).arg(frameAt.y()).arg(frameAt.width()).arg(frameAt.height())
+                            .arg(available.width()).arg(available.height())));
   }
 
   // The proposed file lies in the user's documents folder, or in the home

@@ -146,9 +146,22 @@ class TasksTest : public QObject {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("nothing") << "" << -1 << "" << "Invalid input for task !" << "EditTask";
-    QTest::newRow("no importance") << "Call" << -1 << "" << "Invalid input for importance !" << "ComboBoxImportance";
-    QTest::newRow("no place") << "Call" << 0 << "" << "Invalid input for place !" << "ComboLieu";
+    QTest::addColumn<bool>("noPlaces");  // the places list is empty
+    QTest::newRow("nothing") << "" << -1 << ""
+                             << "Invalid input for task !\nThe task is missing: type it in \"Task :\"." << "EditTask"
+                             << false;
+    QTest::newRow("no importance")
+        << "Call" << -1 << ""
+        << "Invalid input for importance !\nNo importance is chosen in \"Importance :\": choose one."
+        << "ComboBoxImportance" << false;
+    QTest::newRow("no place") << "Call" << 0 << ""
+                              << "Invalid input for place !\nNo place is chosen in \"Place :\": choose one, or add "
+                                 "one with the \"...\" button beside it."
+                              << "ComboLieu" << false;
+    QTest::newRow("no place in the list") << "Call" << 0 << ""
+                                          << "Invalid input for place !\nThe list of places is empty: add a place "
+                                             "with the \"...\" button beside \"Place :\"."
+                                          << "CmdNewPlace" << true;
   }
   void theEditorChecksItsInputsInOrder() {
     QFETCH(QString, text);
@@ -156,6 +169,7 @@ class TasksTest : public QObject {
     QFETCH(QString, place);
     QFETCH(QString, message);
     QFETCH(QString, focus);
+    QFETCH(bool, noPlaces);
     search(QStringLiteral("tax"));
     bool stayedOpen = false;
     QString focused;
@@ -165,6 +179,7 @@ class TasksTest : public QObject {
       w->EditTask->setText(text);
       w->ComboBoxImportance->setCurrentIndex(importance);
       w->ComboLieu->setCurrentIndex(w->ComboLieu->findText(place));
+      if (noPlaces) w->ComboLieu->clear();
       w->ButtonOK->click();
       stayedOpen = w->isVisible() && w->result() == 0;
       QApplication::processEvents();
@@ -264,7 +279,8 @@ class TasksTest : public QObject {
     });
     trigger("CmdEditTaskMenu");
     QCOMPARE(shown.place, QStringLiteral("<none>"));
-    QCOMPARE(messages, QStringList{"Invalid input for place !"});
+    QCOMPARE(messages, QStringList{"Invalid input for place !\nNo place is chosen in \"Place :\": choose one, or add "
+                                   "one with the \"...\" button beside it."});
     QCOMPARE(sql(QStringLiteral("select lieu from taches where tache='Old habit'")).toString(), QStringLiteral("BANK"));
   }
 

@@ -246,31 +246,44 @@ class SubjectCommandsTest : public QObject {
     QCOMPARE(QDir(started_->common).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
   }
 
+  // "Open Folder" opens the folder named after the keywords, as the files
+  // panel shows it; the number folder when that one is not there.
   void openFolder_data() {
     QTest::addColumn<QVariant>("volume");
-    QTest::addColumn<QString>("base");  // "common", "archive" or none
-    QTest::newRow("current volume") << QVariant(1003) << "common";
-    QTest::newRow("archived volume") << QVariant(1002) << "archive";
-    QTest::newRow("no volume") << QVariant() << "";
+    QTest::addColumn<QString>("base");    // "common", "archive" or none
+    QTest::addColumn<QString>("made");    // what exists: "subject", "number" or nothing
+    QTest::addColumn<bool>("unplugged");  // the archive disk went away since the lights were last lit
+    QTest::addColumn<QString>("opened");  // below the subject's number folder
+    QTest::newRow("current volume, subject folder") << QVariant(1003) << "common" << "subject" << false << "/Tax return";
+    QTest::newRow("current volume, number folder only") << QVariant(1003) << "common" << "number" << false << "";
+    QTest::newRow("current volume, no folder") << QVariant(1003) << "common" << "" << true << "";
+    QTest::newRow("archived volume, subject folder") << QVariant(1002) << "archive" << "subject" << false
+                                                     << "/Tax return";
+    QTest::newRow("archived volume, disk unplugged") << QVariant(1002) << "archive" << "subject" << true << "";
+    QTest::newRow("no volume") << QVariant() << "" << "" << true << "";
   }
   void openFolder() {
     QFETCH(QVariant, volume);
     QFETCH(QString, base);
+    QFETCH(QString, made);
+    QFETCH(bool, unplugged);
+    QFETCH(QString, opened);
     const qint64 id = startWith({{"mots_cles", "Tax return"}, {"volume", volume}, {"num_ordre", volume.isNull() ? QVariant() : QVariant(5)}});
     Q_UNUSED(id);
-    // The archive disk went away since the lights were last lit.
-    QVERIFY(QDir(started_->archive).removeRecursively());
+    const QString root = base == u"common" ? started_->common : started_->archive;
+    const QString code = QStringLiteral("%1/%1-05").arg(volume.toInt());
+    if (made == u"subject") QVERIFY(QDir().mkpath(root + code + QStringLiteral("/Tax return")));
+    if (made == u"number") QVERIFY(QDir().mkpath(root + code));
+    if (unplugged) QVERIFY(QDir(started_->archive).removeRecursively());
     window().CmdOpenSujetMenuClick();
     if (base.isEmpty()) {
       QCOMPARE(started_->services->shell->opened.size(), 0);
       QVERIFY(window().menus()->lightArchLabel->isVisible());
       return;
     }
-    const QString root = base == u"common" ? started_->common : started_->archive;
-    const QString code = QStringLiteral("%1/%1-05").arg(volume.toInt());
     // The folder is not looked for first.
-    QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl::fromLocalFile(root + code)});
-    QVERIFY(!window().menus()->lightArchLabel->isVisible());
+    QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl::fromLocalFile(root + code + opened)});
+    QCOMPARE(window().menus()->lightArchLabel->isVisible(), !unplugged);
     // A double click on the row does the same.
     started_->services->shell->opened.clear();
     QWidget* viewport = window().resultsGrid()->viewport();
@@ -278,14 +291,14 @@ class SubjectCommandsTest : public QObject {
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QCOMPARE(started_->services->shell->opened.size(), 1);
+    QCOMPARE(started_->services->shell->opened, QList<QUrl>{QUrl::fromLocalFile(root + code + opened)});
     QVERIFY(dialogs().shown().isEmpty());
     // A desktop with no program for folders: the folder is named.
     started_->services->shell->result = false;
     window().CmdOpenSujetMenuClick();
     started_->services->shell->result = true;
     QCOMPARE(dialogs().messageTexts(),
-             QStringList{QStringLiteral("The desktop could not open the folder:\n%1\nOpen it by hand.").arg(root + code)});
+             QStringList{QStringLiteral("The desktop could not open the folder:\n%1\nOpen it by hand.").arg(root + code + opened)});
   }
 
   void addUrl_data() {

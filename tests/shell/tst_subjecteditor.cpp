@@ -16,6 +16,7 @@
 #include "subjects/formnouveau.h"
 #include "subjects/formvalidatesubject.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -228,6 +229,108 @@ class SubjectEditorTest : public QObject {
       fillNew(f, QStringLiteral("Bills/2015"), QStringLiteral("2015"), QStringLiteral("Yes"));
       f->ButtonOK->click();
       QCOMPARE(f->result(), int(QDialog::Rejected));
+    });
+    window().CmdNouveauSujetMenuClick();
+    QCOMPARE(dialogs().messageTexts(), QStringList());
+    QCOMPARE(subjects(), 0);
+  }
+
+  // Escape and the window's close button drop what was typed only once the
+  // user said so; an editor without changes closes at once; "Cancel" drops
+  // the changes without a question.
+  void closingAnEditorWithChangesAsks_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("close");  // "escape", "empty list" (Escape after opening one), "button", "cancel"
+    QTest::addColumn<int>("answer");     // to the question; 0 when none may be asked
+    QTest::newRow("unchanged, escape") << "" << "escape" << 0;
+    QTest::newRow("unchanged, close button") << "" << "button" << 0;
+    QTest::newRow("keywords, escape, no") << "keywords" << "escape" << int(No);
+    QTest::newRow("keywords, escape, yes") << "keywords" << "escape" << int(Yes);
+    QTest::newRow("keywords, empty list, no") << "keywords" << "empty list" << int(No);
+    QTest::newRow("keywords, cancel") << "keywords" << "cancel" << 0;
+    QTest::newRow("notes, close button, no") << "notes" << "button" << int(No);
+    QTest::newRow("notes, close button, yes") << "notes" << "button" << int(Yes);
+    QTest::newRow("follow up, escape, no") << "follow up" << "escape" << int(No);
+    QTest::newRow("url removed, escape, no") << "url" << "escape" << int(No);
+    QTest::newRow("box code, escape, no") << "box" << "escape" << int(No);
+  }
+  void closingAnEditorWithChangesAsks() {
+    QFETCH(QString, change);
+    QFETCH(QString, close);
+    QFETCH(int, answer);
+    const qint64 id = started_->addSubject({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 3},
+                                            {"notes", "kept"}, {"urls", "https://tax.example"}});
+    QVERIFY(started_->start());
+    select(id);
+    if (answer != 0) dialogs().answerMessage(MsgButton(answer));
+    answerEditor([&](TFormNouveau* f) {
+      f->show();
+      QVERIFY(QTest::qWaitForWindowExposed(f));
+      if (change == QLatin1String("keywords")) f->EditMotsCles->setText(QStringLiteral("Tax return 2016"));
+      if (change == QLatin1String("notes")) f->MemoNotes->setPlainText(QStringLiteral("kept\nand more"));
+      if (change == QLatin1String("follow up")) f->CheckBoxSuivi->setChecked(true);
+      if (change == QLatin1String("url")) {
+        f->JvListBoxUrls->setCurrentRow(0);
+        f->ButtonRemoveUrl->click();
+      }
+      if (change == QLatin1String("box")) f->EditBoxCode->setCurrentIndex(0);
+      if (close == QLatin1String("escape")) {
+        QTest::keyClick(f->EditMotsCles, Qt::Key_Escape);
+      } else if (close == QLatin1String("empty list")) {
+        // A list with nothing to choose opens no drop-down: the Escape that
+        // would have closed it reaches the window.
+        f->ComboOrganismeTo->clear();
+        f->ComboOrganismeTo->setFocus();
+        QTest::keyClick(f->ComboOrganismeTo, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(f->ComboOrganismeTo, Qt::Key_Escape);
+      } else if (close == QLatin1String("button")) {
+        f->close();
+      } else {
+        f->ButtonCancel->click();
+      }
+      const bool kept = answer == int(No);
+      QCOMPARE(f->isVisible(), kept);
+      if (kept) {
+        // Everything typed is still there.
+        if (change == QLatin1String("keywords")) QCOMPARE(f->EditMotsCles->text(), QStringLiteral("Tax return 2016"));
+        if (change == QLatin1String("notes")) QCOMPARE(f->MemoNotes->toPlainText(), QStringLiteral("kept\nand more"));
+        if (change == QLatin1String("follow up")) QVERIFY(f->CheckBoxSuivi->isChecked());
+        if (change == QLatin1String("url")) QCOMPARE(f->JvListBoxUrls->count(), 0);
+        if (change == QLatin1String("box")) QCOMPARE(f->EditBoxCode->currentText(), QStringLiteral("B1"));
+        f->ButtonCancel->click();
+        QVERIFY(!f->isVisible());
+      }
+    });
+    window().CmdEditerSujetMenuClick();
+    QCOMPARE(dialogs().messageTexts(),
+             answer == 0 ? QStringList() : QStringList{QStringLiteral("Discard the changes to this subject ?")});
+    if (answer != 0) {
+      const test::Shown& question = dialogs().shown().last();
+      QCOMPARE(question.caption, QStringLiteral("Quarvo - Edit subject"));
+      QCOMPARE(question.buttons, int(Yes | No));
+      QCOMPARE(question.defaultButton, No);
+    }
+    // Nothing was stored.
+    QCOMPARE(column(id, "mots_cles").toString(), QStringLiteral("Tax return"));
+    QCOMPARE(column(id, "notes").toString(), QStringLiteral("kept"));
+    QCOMPARE(column(id, "urls").toString(), QStringLiteral("https://tax.example"));
+  }
+
+  // Escape in an open drop-down closes the drop-down only.
+  void escapeInADropDownClosesOnlyTheDropDown() {
+    QVERIFY(started_->start());
+    answerEditor([](TFormNouveau* f) {
+      f->show();
+      QVERIFY(QTest::qWaitForWindowExposed(f));
+      f->EditMotsCles->setText(QStringLiteral("Tax return"));
+      f->ComboSecurite->setFocus();
+      f->ComboSecurite->showPopup();
+      QTRY_VERIFY(f->ComboSecurite->view()->isVisible());
+      QTest::keyClick(f->ComboSecurite->view(), Qt::Key_Escape);
+      QTRY_VERIFY(!f->ComboSecurite->view()->isVisible());
+      QVERIFY(f->isVisible());
+      QCOMPARE(f->EditMotsCles->text(), QStringLiteral("Tax return"));
+      f->ButtonCancel->click();
     });
     window().CmdNouveauSujetMenuClick();
     QCOMPARE(dialogs().messageTexts(), QStringList());

@@ -193,6 +193,28 @@ class CataloguerTest : public QObject {
 
   // --- Numbers, paths, rows and the log --------------------------------------
 
+  // Once a run has gone through every entry, its "Global process" bar is
+  // full, however fast the entries went by.
+  void globalBarEndsFullAfterARun_data() {
+    QTest::addColumn<int>("moreFolders");
+    QTest::addColumn<int>("moreFiles");
+    QTest::newRow("a folder and a file") << 0 << 0;
+    QTest::newRow("three folders and a file") << 2 << 0;
+    QTest::newRow("a folder and four files") << 0 << 3;
+  }
+  void globalBarEndsFullAfterARun() {
+    QFETCH(int, moreFolders);
+    QFETCH(int, moreFiles);
+    for (int i = 0; i < moreFolders; ++i) writeFile(source_ + QStringLiteral("/Folder %1/x.txt").arg(i), "x");
+    for (int i = 0; i < moreFiles; ++i) writeFile(source_ + QStringLiteral("/file %1.txt").arg(i), "f");
+    QVERIFY(started_->start());
+    catalogue(Method::CopyFiles);
+    const QProgressBar* bar = copyWindow().ProgressBarGlobal;
+    QCOMPARE(bar->maximum(), 2 + moreFolders + moreFiles);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(log().last(), QStringLiteral("END >: Successfully terminated ---> At <stamp>"));
+  }
+
   void copyFilesNumbersFoldersFirst() {
     started_->withCatalogue([](Connection& c) {
       c.execute(QStringLiteral("delete from volumes; insert into volumes(volume) values (5);"

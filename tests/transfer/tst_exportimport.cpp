@@ -301,7 +301,7 @@ class ExportImportTest : public QObject {
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("wrong password") << QStringLiteral("s3cret") << false << QStringLiteral("password not given");
+    QTest::newRow("wrong password") << QStringLiteral("s3cret") << false << QStringLiteral("wrong password");
     QTest::newRow("stored secret does not open") << QString() << true << QStringLiteral("can not be read");
   }
   void aSecretNotExportedFailsTheRun() {
