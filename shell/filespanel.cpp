@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -150,9 +151,16 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   layout->addWidget(wiki);
   // The listed folder is watched: entries another program adds or removes
   // show at once.
+  // A burst of changes (a copy of many files) is listed once.
   watcher_ = new QFileSystemWatcher(this);
+  relist_ = new QTimer(this);
+  relist_->setSingleShot(true);
+  relist_->setInterval(100);
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
-    if (!folder_.isEmpty() && path == folder_) rereadKeepingSelection();
+    if (!folder_.isEmpty() && path == folder_) relist_->start();
+  });
+  connect(relist_, &QTimer::timeout, this, [this] {
+    if (!folder_.isEmpty()) rereadKeepingSelection();
   });
   // Nothing listed at first: no entries, no folder name, no hint.
   showNothing(QString());
@@ -296,6 +304,7 @@ void TFilesPanel::watch(const QString& folder) {
 void TFilesPanel::showFolder(const QString& folder) {
   folder_ = folder;
   watch(folder_);
+  relist_->stop();
   reread();
 }
 
@@ -332,6 +341,7 @@ QStringList TFilesPanel::selectedEntries() const {
 void TFilesPanel::showNothing(const QString& label) {
   folder_.clear();
   watch(QString());
+  relist_->stop();
   stopThumbnails();
   JvFileListBox1->clear();
   JvFileListBox1->setToolTip(QString());

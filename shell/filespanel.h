@@ -8,6 +8,7 @@
 
 class QAction;
 class QFileSystemWatcher;
+class QTimer;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -95,6 +96,7 @@ class TFilesPanel : public QWidget {
   void watch(const QString& folder);
   QString folder_;
   QFileSystemWatcher* watcher_;
+  QTimer* relist_;
   bool thumbnails_ = false;
   QSize listIconSize_;
   qvo::preview::ThumbnailJob* thumbnailJob_ = nullptr;
