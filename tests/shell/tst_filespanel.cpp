@@ -35,7 +35,7 @@ class FilesPanelTest : public QObject {
 
   std::unique_ptr<test::StartedApp> started_;
   std::unique_ptr<QTemporaryDir> outsideDir_;
-  QTemporaryDir configDir_;
+  std::unique_ptr<QTemporaryDir> configDir_;
   QString outside(const QString& name) const { return outsideDir_->filePath(name); }
 
   test::ScriptedDialogs& dialogs() { return started_->dialogs(); }
@@ -72,9 +72,10 @@ class FilesPanelTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY2(test::dropRootPrivileges(), "cannot become an ordinary user");
-    // The settings of this run only.
-    QVERIFY(configDir_.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir_.path()));
+    // The settings of this run only, in a folder of the user the test now is.
+    configDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(configDir_->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir_->path()));
   }
   void init() {
     started_ = std::make_unique<test::StartedApp>();
