@@ -150,8 +150,8 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   layout->addWidget(PanelFolderName);
   layout->addWidget(wiki);
   // The listed folder is watched: entries another program adds or removes
-  // show at once.
-  // A burst of changes (a copy of many files) is listed once.
+  // show at once, and a burst of changes (a copy of many files) is listed
+  // once.
   watcher_ = new QFileSystemWatcher(this);
   relist_ = new QTimer(this);
   relist_->setSingleShot(true);

@@ -265,8 +265,10 @@ void TFormMain::showEvent(QShowEvent* event) {
     sizesRestored_ = true;
     const QVariantList sizes =
         QSettings(QStringLiteral("Quarvo"), QStringLiteral("Quarvo")).value(kResultsFilesSizesKey).toList();
-    if (sizes.size() == 2 && sizes[0].toInt() > 0 && sizes[1].toInt() > 0)
+    if (sizes.size() == 2 && sizes[0].toInt() > 0 && sizes[1].toInt() > 0) {
       SplitterResults->setSizes({sizes[0].toInt(), sizes[1].toInt()});
+      relayoutGrids();
+    }
   }
   QMainWindow::showEvent(event);
   if (!event->spontaneous()) FormShow();
