@@ -31,6 +31,12 @@ class ProcMountTable : public MountTable {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return extraDrivesFromText(f.readAll());
   }
+  MountWatch& watch() const override {
+    // A table that cannot be watched still answers: the callers also look
+    // at their folders from time to time.
+    static_cast<void>(watch_.watchKernelTable());
+    return watch_;
+  }
 };
 
 // Undoes the octal escapes ("\040" for a blank) the kernel writes in mount points.

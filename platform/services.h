@@ -2,6 +2,8 @@
 // so that tests can put their own in place.
 #pragma once
 
+#include "platform/mountwatch.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,6 +38,13 @@ class MountTable {
     Q_UNUSED(mountPoint);
     return {};
   }
+  // Emits changed() when the table may have changed. The system's table
+  // watches the kernel's from the first call on (call it on the thread of
+  // the windows); a test's table is told by the test.
+  virtual MountWatch& watch() const { return watch_; }
+
+ protected:
+  mutable MountWatch watch_;
 };
 
 // The desktop the program runs on.

@@ -103,21 +103,25 @@ QStringList InstallLaunchers(const QString& target, const QString& name, bool on
   QStringList told;
   const QString fileName = name + QStringLiteral(".desktop");
   const QString applications = applicationsFolder();
-  if (applications.isEmpty() || !isValidEntryName(fileName) || !QDir().mkpath(applications) ||
-      !saveLauncher(withSeparator(applications) + fileName, desktopEntryText(target, name)))
-    told << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(applications);
+  const bool inMenu = !applications.isEmpty() && isValidEntryName(fileName) && QDir().mkpath(applications) &&
+                      saveLauncher(withSeparator(applications) + fileName, desktopEntryText(target, name));
+  if (!inMenu) told << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(applications);
+  // Whoever learns that the launcher is not on the desktop also learns where
+  // it is.
+  const QString inMenuToo = inMenu ? QStringLiteral("\r\nThe Quarvo launcher is in your applications menu.") : QString();
   const QString desktop = GetDesktopFolder();
   if (onDesktop && (desktop.isEmpty() || !QFileInfo(desktop).isDir())) {
     told << (desktop.isEmpty()
                  ? QStringLiteral("Your desktop folder is not known : the Quarvo launcher is not on your desktop.")
                  : QStringLiteral("Your desktop folder %1 does not exist : the Quarvo launcher is not on your desktop.")
-                       .arg(desktop));
+                       .arg(desktop)) +
+                inMenuToo;
     return told;
   }
   const QString link = withSeparator(desktop) + fileName;
   const bool existed = QFileInfo(link).exists() || QFileInfo(link).isSymLink();
   if ((onDesktop || existed) && !CreateDesktopShortcut(target, name, onDesktop))
-    told << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(desktop);
+    told << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(desktop) + inMenuToo;
   return told;
 }
 

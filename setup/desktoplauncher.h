@@ -13,7 +13,8 @@ QString applicationsFolder();
 // Saves the launcher "<name>.desktop" in the applications folder, always
 // (the folder made when missing), and on the desktop as CreateDesktopShortcut
 // does. Returns what the user must be told: a launcher that could not be
-// saved, a desktop folder that does not exist; empty when all went well.
+// saved, a desktop folder that does not exist (then also that the launcher
+// is in the applications menu, when it is); empty when all went well.
 QStringList InstallLaunchers(const QString& target, const QString& name, bool onDesktop);
 
 // Saves a launcher of the program named "<name>.desktop" in the desktop

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -115,7 +116,12 @@ DirectoryUseResult IsDirectoryInUse(const QString& dir) {
 DirectoryUseResult trialMove(const QString& dir, const std::function<bool(const QString&, const QString&)>& move) {
   const QString folder = withoutSeparator(dir);
   const QString trial = withSeparator(QFileInfo(folder).absolutePath()) + stampForBackup();
-  if (!move(folder, trial)) return {DirectoryUse::InUse, {}};
+  errno = 0;
+  if (!move(folder, trial)) {
+    const int error = errno;
+    const bool readOnly = error == EACCES || error == EPERM || error == EROFS;
+    return {readOnly ? DirectoryUse::ReadOnly : DirectoryUse::InUse, {}};
+  }
   if (!move(trial, folder)) return {DirectoryUse::NotRestored, trial};
   return {DirectoryUse::Free, {}};
 }

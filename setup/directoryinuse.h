@@ -10,6 +10,7 @@ namespace qvo::setup {
 enum class DirectoryUse {
   Free,         // nobody uses it, and a trial move there and back succeeded
   InUse,        // a process uses it, or it cannot be moved
+  ReadOnly,     // it cannot be moved because the folder holding it cannot be written
   NotRestored,  // the trial move succeeded but moving it back failed
 };
 
@@ -33,7 +34,8 @@ bool isDirectoryUsed(const QString& dir);
 
 // The trial move of IsDirectoryInUse with the move given: the folder to a
 // time-stamped name beside it and back. A move back that fails is reported,
-// never taken for "not in use".
+// never taken for "not in use". A first move refused for want of the right to
+// write (EACCES, EPERM, EROFS in errno) is ReadOnly: waiting would not help.
 DirectoryUseResult trialMove(const QString& dir, const std::function<bool(const QString&, const QString&)>& move);
 
 // The other processes that have their working folder, root, program, an open

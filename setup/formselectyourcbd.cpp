@@ -25,6 +25,12 @@
 
 namespace qvo::setup {
 
+namespace {
+
+const QString kCBDReadOnly = QStringLiteral("Your CBD seems to be read only ! \r\nPlease, check your CBD !");
+
+}  // namespace
+
 TFormSelectYourCBD::TFormSelectYourCBD(SetupWizard* wizard) : SetupPage(wizard, QStringLiteral("FormSelectYourCBD")) {
   auto* row = new QHBoxLayout;
   EditCBD = new QLineEdit(this);
@@ -128,6 +134,8 @@ void TFormSelectYourCBD::CmdMigrateClick() {
   for (;;) {
     const DirectoryUseResult use = IsDirectoryInUse(s.InstallDir);
     if (use.use == DirectoryUse::Free) break;
+    // No process to close: trying again would only say the same.
+    if (use.use == DirectoryUse::ReadOnly) return SetupMessage(kCBDReadOnly);
     if (use.use == DirectoryUse::NotRestored) {
       SetupMessage(QStringLiteral("Your Quarvo install directory %1 could not be given back its name !\r\nIt is now %2 .")
                        .arg(s.InstallDir, use.movedTo),
@@ -146,7 +154,7 @@ void TFormSelectYourCBD::CmdMigrateClick() {
     return SetupMessage(QStringLiteral("Not enough space on your RWP <%1> !\r\nFree space needed : %2 MB")
                             .arg(s.RWPRoot, formatMegabytes(needed)));
   if (!prepareMigrationFolder(s))
-    return SetupMessage(QStringLiteral("Your CBD seems to be read only ! \r\nPlease, check your CBD !"));
+    return SetupMessage(kCBDReadOnly);
   wizard_->FormSetupProgress->LabelProgress->setText(
       QStringLiteral("Migrating Quarvo from version %1 to %2, please wait...").arg(s.OldVersion, currentVersion()));
   wizard_->moveTo(this, wizard_->FormSetupProgress);

@@ -81,6 +81,9 @@ TFormSetupEnd::TFormSetupEnd(SetupWizard* wizard) : SetupWindow(wizard, QStringL
   CheckBoxStartSoftware = new QCheckBox(QStringLiteral("Start Quarvo"), PanelLastOp);
   CheckBoxCreateShortCut->setChecked(true);
   CheckBoxStartSoftware->setChecked(true);
+  LabelMenu = new QLabel(QStringLiteral("A Quarvo launcher is put in your applications menu."), PanelLastOp);
+  LabelMenu->setObjectName(QStringLiteral("LabelMenu"));
+  panel->addWidget(LabelMenu);
   panel->addWidget(CheckBoxCreateShortCut);
   panel->addWidget(CheckBoxStartSoftware);
   body()->addWidget(Label1);

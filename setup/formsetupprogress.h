@@ -46,6 +46,8 @@ class TFormSetupEnd : public SetupWindow {
   QWidget* PanelLastOp;
   QCheckBox* CheckBoxCreateShortCut;
   QCheckBox* CheckBoxStartSoftware;
+  // Where the launcher goes whatever the boxes say.
+  QLabel* LabelMenu;
   QPushButton* CmdClose;
 
   void ShowOutcome(const SetupOutcome& outcome);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -147,6 +149,19 @@ TFilesPanel::TFilesPanel(QWidget* parent) : QWidget(parent) {
   layout->addWidget(SplitterPreview, 1);
   layout->addWidget(PanelFolderName);
   layout->addWidget(wiki);
+  // The listed folder is watched: entries another program adds or removes
+  // show at once, and a burst of changes (a copy of many files) is listed
+  // once.
+  watcher_ = new QFileSystemWatcher(this);
+  relist_ = new QTimer(this);
+  relist_->setSingleShot(true);
+  relist_->setInterval(100);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+    if (!folder_.isEmpty() && path == folder_) relist_->start();
+  });
+  connect(relist_, &QTimer::timeout, this, [this] {
+    if (!folder_.isEmpty()) rereadKeepingSelection();
+  });
   // Nothing listed at first: no entries, no folder name, no hint.
   showNothing(QString());
 
@@ -277,13 +292,56 @@ void TFilesPanel::startThumbnails() {
   job->start(QThread::LowPriority);
 }
 
+void TFilesPanel::watch(const QString& folder) {
+  const QStringList watched = watcher_->directories();
+  if (watched == QStringList{folder}) return;
+  if (!watched.isEmpty()) watcher_->removePaths(watched);
+  // A folder that cannot be watched (gone, or no watch left) is still
+  // listed; it follows the disk when shown again.
+  if (!folder.isEmpty()) watcher_->addPath(folder);
+}
+
 void TFilesPanel::showFolder(const QString& folder) {
   folder_ = folder;
+  watch(folder_);
+  relist_->stop();
   reread();
+}
+
+void TFilesPanel::rereadKeepingSelection() {
+  const QStringList selected = selectedEntries();
+  const QListWidgetItem* current = JvFileListBox1->currentItem();
+  const QString currentName = current ? current->text() : QString();
+  {
+    // The selection is put back as it was: no preview of a passing state.
+    const QSignalBlocker quiet(JvFileListBox1);
+    reread();
+    // A current entry that went leaves none current.
+    JvFileListBox1->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    for (int row = 0; row < JvFileListBox1->count(); ++row) {
+      QListWidgetItem* item = JvFileListBox1->item(row);
+      if (item->text() == currentName) JvFileListBox1->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    }
+    for (int row = 0; row < JvFileListBox1->count(); ++row) {
+      QListWidgetItem* item = JvFileListBox1->item(row);
+      item->setSelected(selected.contains(item->text()));
+    }
+  }
+  updateHints();
+  previewCurrent();
+}
+
+QStringList TFilesPanel::selectedEntries() const {
+  QStringList names;
+  for (int row = 0; row < JvFileListBox1->count(); ++row)
+    if (JvFileListBox1->item(row)->isSelected()) names << JvFileListBox1->item(row)->text();
+  return names;
 }
 
 void TFilesPanel::showNothing(const QString& label) {
   folder_.clear();
+  watch(QString());
+  relist_->stop();
   stopThumbnails();
   JvFileListBox1->clear();
   JvFileListBox1->setToolTip(QString());

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QAction;
+class QFileSystemWatcher;
+class QTimer;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -31,6 +33,12 @@ class TFilesPanel : public QWidget {
   void showNothing(const QString& label);
   // Lists the folder again.
   void reread();
+  // Lists it again with the same entries selected and current, those that
+  // are still there: what another program adds or removes in the listed
+  // folder shows this way as soon as the folder changes.
+  void rereadKeepingSelection();
+  // The names of the selected entries, in list order.
+  QStringList selectedEntries() const;
   const QString& listedFolder() const { return folder_; }
   // The entry names, as listed.
   QStringList entries() const;
@@ -85,7 +93,10 @@ class TFilesPanel : public QWidget {
   void startThumbnails();
   void stopThumbnails();
   void saveSettings() const;
+  void watch(const QString& folder);
   QString folder_;
+  QFileSystemWatcher* watcher_;
+  QTimer* relist_;
   bool thumbnails_ = false;
   QSize listIconSize_;
   qvo::preview::ThumbnailJob* thumbnailJob_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/uncaught.h"
 #include "search/searcher.h"
+#include "shell/baselightswatch.h"
 #include "shell/commands.h"
 #include "shell/filespanel.h"
 #include "shell/firstuse.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,6 +39,9 @@
 TFormMain* FormMain = nullptr;
 
 namespace {
+
+// The sizes of the results and the files panel, kept with the window's other settings.
+const QString kResultsFilesSizesKey = QStringLiteral("MainWindow/ResultsFilesSizes");
 
 const QColor kFollowed(0xFF, 0xFF, 0xD9);
 
@@ -114,7 +119,12 @@ void TFormMain::layOut() {
   SplitterMain->setStretchFactor(0, 3);
   SplitterMain->setStretchFactor(1, 2);
   SplitterMain->setSizes({430, 280});
-  connect(upper, &QSplitter::splitterMoved, this, [this] { relayoutGrids(); });
+  connect(upper, &QSplitter::splitterMoved, this, [this, upper] {
+    relayoutGrids();
+    QSettings saved(QStringLiteral("Quarvo"), QStringLiteral("Quarvo"));
+    saved.setValue(kResultsFilesSizesKey, QVariantList{upper->sizes().value(0), upper->sizes().value(1)});
+  });
+  SplitterResults = upper;
   auto* mainLayout = new QVBoxLayout(PanelMain);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->addWidget(SplitterMain);
@@ -249,6 +259,17 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
+  if (!sizesRestored_) {
+    // The width the results and the files panel were left with, given once
+    // the window is laid out so that the sizes are taken as they were.
+    sizesRestored_ = true;
+    const QVariantList sizes =
+        QSettings(QStringLiteral("Quarvo"), QStringLiteral("Quarvo")).value(kResultsFilesSizesKey).toList();
+    if (sizes.size() == 2 && sizes[0].toInt() > 0 && sizes[1].toInt() > 0) {
+      SplitterResults->setSizes({sizes[0].toInt(), sizes[1].toInt()});
+      relayoutGrids();
+    }
+  }
   QMainWindow::showEvent(event);
   if (!event->spontaneous()) FormShow();
 }
@@ -291,6 +312,10 @@ void TFormMain::ShowBaseLights() {
   menus_->lightArchLabel->setVisible(l.archVisible);
   menus_->lightArchLed->setVisible(l.archVisible);
   JvLEDArch->setOn(l.archOn);
+}
+
+void TFormMain::FollowBaseLights() {
+  if (baseLightsWatch_ == nullptr) baseLightsWatch_ = new BaseLightsWatch([this] { ShowBaseLights(); }, this);
 }
 
 void TFormMain::showTrashView(bool on) {

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+class BaseLightsWatch;
 class LedLight;
 class QAction;
 class QLabel;
@@ -38,6 +39,9 @@ class TFormMain : public QMainWindow, public SearchResultsView {
 
   // Refreshes the "Com" and "Arch" lights of the toolbar.
   void ShowBaseLights();
+  // From now on the lights follow the disks (mounts and base folders).
+  void FollowBaseLights();
+  BaseLightsWatch* baseLightsWatch() const { return baseLightsWatch_; }
   // The views: the menu item checked, the tool button pressed, and their looks.
   void showTrashView(bool on);
   void showFollowedView(bool on);
@@ -73,6 +77,8 @@ class TFormMain : public QMainWindow, public SearchResultsView {
   QWidget* PanelSec2;
   QWidget* PanelMain;
   QSplitter* SplitterMain;
+  // Between the results and the files panel; its sizes are remembered.
+  QSplitter* SplitterResults;
 
   // The parts of the regions that other code reaches by name.
   QLineEdit* EditKeyWord;
@@ -108,6 +114,8 @@ class TFormMain : public QMainWindow, public SearchResultsView {
   TDataModule1& data_;
   TMainMenus* menus_;
   TFunctionKeys* keys_ = nullptr;
+  BaseLightsWatch* baseLightsWatch_ = nullptr;
+  bool sizesRestored_ = false;
 };
 
 extern TFormMain* FormMain;

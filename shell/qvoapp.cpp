@@ -321,8 +321,9 @@ bool QvoApp::startupSteps() {
   DeepSearch = false;
   // 15. The special-keyword menus, then the filter menus.
   BuildAllSearchMenus();
-  // 16. The base lights.
+  // 16. The base lights, following the disks from now on.
   FormMain->ShowBaseLights();
+  FormMain->FollowBaseLights();
   // 17. The application title in the About window.
   FormAboutQVO->LabelName->setText(qvo::applicationTitle());
   // 18. The tray icon.

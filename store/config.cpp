@@ -132,9 +132,14 @@ void TQvoConfig::UpdateFingerprint(qint64 size, qint64 files, qint64 folders) {
 
 BaseLights TQvoConfig::baseLights() const {
   BaseLights l;
-  l.comVisible = qvo::directoryExists(commonBasePath);
+  // A base counts as there only on a drive that is there: an emptied mount
+  // point may still hold a folder of that name.
+  const auto there = [](const QString& base) {
+    return qvo::directoryExists(base) && qvo::drivePresent(base, qvo::mountTable());
+  };
+  l.comVisible = there(commonBasePath);
   l.comOn = l.comVisible && CanWriteCommonBase();
-  l.archVisible = qvo::directoryExists(archiveBasePath);
+  l.archVisible = there(archiveBasePath);
   l.archOn = l.archVisible && !CanWriteArchiveBase();
   return l;
 }

@@ -21,6 +21,7 @@ using T = ParamType;
 const StatementDef kInsertWiki{
     "InsertWiki", "insert into wikis(wiki_name,created_on,image_id) values(:vwiki_name,:vcreated_on,0);",
     {{"vwiki_name", T::Text}, {"vcreated_on", T::Untyped}}};
+const StatementDef kWikiNamed{"WikiNamed", "select wiki_name from wikis where wiki_name=:vwiki_name;", {{"vwiki_name", T::Text}}};
 const StatementDef kRenameWiki{"RenameWiki", "update wikis set wiki_name=:vnew_wiki_name where wiki_name=:vold_wiki_name;",
                                {{"vnew_wiki_name", T::Text}, {"vold_wiki_name", T::Text}}};
 const StatementDef kClearLinks{"ClearWikiLinks", "update qvo_data set wiki_name=null where wiki_name=:vwiki_name;",
@@ -75,6 +76,13 @@ Statement& wikis() { return *DataModule1->Wikis; }
 Statement& results() { return *DataModule1->Recherche; }
 bool hasResults() { return results().Active() && !results().IsEmpty(); }
 bool hasWikis() { return wikis().Active() && !wikis().IsEmpty(); }
+
+bool wikiRowExists(const QString& name) {
+  Statement q(DataModule1->ADOConnection1, kWikiNamed);
+  q.ParamByName(QStringLiteral("vwiki_name")) = name;
+  q.Open();
+  return !q.IsEmpty();
+}
 
 qint64 subjectId() { return results().FieldByName(QStringLiteral("id")).asInt64(); }
 
@@ -146,9 +154,14 @@ void CreateNewWiki() {
       dialogs().input(InputRequest{QStringLiteral("Create new Wiki"), QStringLiteral("Wiki name : "), QString()});
   if (!name || refuseName(*name)) return;
   CatalogueTransaction transaction;
+  // The row goes in first, inside the transaction: the library makes the
+  // folder and starts the viewer on it, so it runs only once the catalogue
+  // took the row. A refused row leaves nothing on disk and no viewer open on
+  // a wiki that does not exist. A name the catalogue already holds is left to
+  // the library, which refuses it in its own words before touching the disk.
+  if (!wikiRowExists(*name)) run(kInsertWiki, {{"vwiki_name", *name}, {"vcreated_on", QDate::currentDate()}});
   if (!libraryAgrees(CallWikiLibrary(WikiOperation::Create, *name))) return;
   try {
-    run(kInsertWiki, {{"vwiki_name", *name}, {"vcreated_on", QDate::currentDate()}});
     transaction.commit();
   } catch (...) {
     transaction.rollback();

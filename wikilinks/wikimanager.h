@@ -1,10 +1,12 @@
 // The wiki manager's commands and the subject commands on wikis, without
 // their windows. The selected wiki is the current row of the statement Wikis;
 // the selected subject is the current row of the search results Recherche.
-// The organizer changes its rows only after the wiki library said "OK", inside
-// one transaction taken before the library runs, so that a catalogue that
-// cannot be written is found before any wiki file changes, and a statement
-// that fails afterwards puts the wiki's files back as they were.
+// The organizer keeps its row changes only when the wiki library said "OK":
+// they run inside one transaction taken before the library runs, so that a
+// catalogue that cannot be written is found before any wiki file changes, and
+// a statement that fails afterwards puts the wiki's files back as they were.
+// A new wiki's row goes in before the library makes the wiki and starts its
+// viewer, so that a row the catalogue refuses leaves no viewer open.
 #pragma once
 
 #include <QString>

@@ -2,8 +2,11 @@
 // parsing of the kernel's own table.
 #include "platform/drives.h"
 #include "platform/services.h"
+#include "filesystems.h"
 #include "scripteddialogs.h"
 
+#include <QDir>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +28,8 @@ class TestDrives : public QObject {
   void extraDrivesFileParsing_data();
   void extraDrivesFileParsing();
   void systemTableReadsTheExtraDrivesFile();
+  // Last: it puts the test process in a mount namespace of its own.
+  void systemTableWatchesTheKernelTable();
 };
 
 void TestDrives::drivePartAndPresence_data() {
@@ -220,6 +225,29 @@ void TestDrives::systemTableReadsTheExtraDrivesFile() {
   qvo::services().programFolder = saved;
   QCOMPARE(before, QStringList{});
   QCOMPARE(after, QStringList({"/srv/Quarvo Sample", "/data/disk2"}));
+}
+
+void TestDrives::systemTableWatchesTheKernelTable() {
+  QTemporaryDir dir;
+  const QString disk = dir.filePath(QStringLiteral("disk"));
+  QVERIFY(QDir().mkpath(disk));
+  // The first mount moves the process to a namespace of its own, whose table
+  // is the one watched from then on.
+  if (!qvo::test::mountSmallTmpfs(disk, 1 << 20)) QSKIP("this process may not mount");
+  QVERIFY(qvo::test::unmountFolder(disk));
+  const std::unique_ptr<qvo::MountTable> table = qvo::makeSystemMountTable();
+  QSignalSpy changes(&table->watch(), &qvo::MountWatch::changed);
+  QCOMPARE(&table->watch(), &table->watch());
+  QVERIFY(!table->mountPoints().contains(disk));
+
+  QVERIFY(qvo::test::mountSmallTmpfs(disk, 1 << 20));
+  QTRY_VERIFY(changes.count() >= 1);
+  QVERIFY(table->mountPoints().contains(disk));
+  const qsizetype afterMount = changes.count();
+
+  QVERIFY(qvo::test::unmountFolder(disk));
+  QTRY_VERIFY(changes.count() > afterMount);
+  QVERIFY(!table->mountPoints().contains(disk));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QFileSystemWatcher>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -236,6 +237,11 @@ class PreviewPaneTest : public QObject {
     const QString pdf = path("gone.pdf");
     test::writePdf(pdf, 2);
     open();
+    // The list follows the disk by itself; held still here, each listing
+    // comes when the test asks for it.
+    auto* watcher = panel_->findChild<QFileSystemWatcher*>();
+    QVERIFY(watcher != nullptr);
+    const QSignalBlocker listedByHand(watcher);
     QVERIFY(select("gone.pdf"));
     // Nothing of the file is held open: it can go.
     QVERIFY(!test::openInProcess(pdf));

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QtTest>
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace qvo::setup;
@@ -74,6 +75,8 @@ class TestSetupUtils : public QObject {
   void folderUsedByAProcess();
   void organizerLockNamesItsProgram();
   void trialMoveNotUndoneIsAnError();
+  void trialMoveRefusedTellsReadOnlyFromInUse_data();
+  void trialMoveRefusedTellsReadOnlyFromInUse();
 
  private:
   QTemporaryDir runtime_;
@@ -417,6 +420,35 @@ void TestSetupUtils::trialMoveNotUndoneIsAnError() {
   QVERIFY(QFileInfo(r.movedTo).isDir());
   // A first move that fails: the folder is in use.
   QCOMPARE(int(trialMove(folder, [](const QString&, const QString&) { return false; }).use), int(DirectoryUse::InUse));
+}
+
+void TestSetupUtils::trialMoveRefusedTellsReadOnlyFromInUse_data() {
+  QTest::addColumn<int>("error");
+  QTest::addColumn<int>("use");
+  QTest::newRow("parent not writable") << EACCES << int(DirectoryUse::ReadOnly);
+  QTest::newRow("not permitted") << EPERM << int(DirectoryUse::ReadOnly);
+  QTest::newRow("read-only file system") << EROFS << int(DirectoryUse::ReadOnly);
+  QTest::newRow("busy (a mount point)") << EBUSY << int(DirectoryUse::InUse);
+  QTest::newRow("no reason given") << 0 << int(DirectoryUse::InUse);
+}
+
+// A folder that cannot be moved because its common base cannot be written is
+// no folder in use: no process to close would let it move.
+void TestSetupUtils::trialMoveRefusedTellsReadOnlyFromInUse() {
+  QFETCH(int, error);
+  QFETCH(int, use);
+  const QString folder = dir_->filePath(QStringLiteral("Quarvo"));
+  QDir().mkpath(folder);
+  errno = EACCES;  // left over from an earlier call: not the move's reason
+  int moves = 0;
+  const DirectoryUseResult r = trialMove(folder, [&](const QString&, const QString&) {
+    ++moves;
+    if (error != 0) errno = error;
+    return false;
+  });
+  QCOMPARE(int(r.use), use);
+  QCOMPARE(moves, 1);
+  QVERIFY(QFileInfo(folder).isDir());
 }
 
 QTEST_MAIN(TestSetupUtils)

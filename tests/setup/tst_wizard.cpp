@@ -22,6 +22,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace qvo::setup;
 using qvo::MsgIcon;
@@ -39,6 +43,50 @@ void expectMessage(const SetupHarness& h, const QString& text, MsgIcon icon = Ms
   QCOMPARE(shown.last().caption, kTitle);
   QCOMPARE(int(shown.last().icon), int(icon));
 }
+
+// Makes a folder that this process cannot write in: for root (whom file modes
+// do not stop) the file system's immutable mark, for others a mode without
+// write rights. Undone when it goes. unwritable() is false when neither
+// works here (then the test is skipped).
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const QString& folder) : folder_(folder) {
+    if (::geteuid() == 0) {
+      immutable_ = setImmutable(true);
+    } else {
+      QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    // The proof: a folder cannot be made inside.
+    const QString probe = folder_ + QStringLiteral("/probe");
+    unwritable_ = !QDir().mkdir(probe);
+    if (!unwritable_) QDir().rmdir(probe);
+  }
+  ~UnwritableFolder() {
+    if (immutable_) setImmutable(false);
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+  bool unwritable() const { return unwritable_; }
+
+ private:
+  bool setImmutable(bool on) const {
+    const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  }
+
+  QString folder_;
+  bool immutable_ = false;
+  bool unwritable_ = false;
+};
 
 }  // namespace
 
@@ -61,6 +109,7 @@ class TestWizard : public QObject {
   void existingBase();
   void programWithoutVersionBlock();
   void migrationRefusedWhileTheFolderIsUsed();
+  void migrationRefusedOnAReadOnlyBase();
   void migrationNeedsRoom();
   void migrationFolderIsNeverTakenOver();
   void exitOnEveryPage_data();
@@ -418,6 +467,24 @@ void TestWizard::migrationRefusedWhileTheFolderIsUsed() {
   user.waitForFinished();
 }
 
+// A common base that cannot be written cannot give the program folder up:
+// that is said once, as a base to check, with no Retry that would repeat for
+// ever; nothing changes in it.
+void TestWizard::migrationRefusedOnAReadOnlyBase() {
+  SetupHarness h;
+  const QString cbd = h.drive(QStringLiteral("rwp")) + QStringLiteral("/MyCBD");
+  qvo::test::makeOldInstallation(cbd + u'/');
+  const QStringList before = QDir(cbd).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  UnwritableFolder readOnly(cbd);
+  if (!readOnly.unwritable()) QSKIP("no folder can be made unwritable here");
+  QVERIFY(h.toExistingBase());
+  h.chooseExistingBase(cbd);
+  expectMessage(h, QStringLiteral("Your CBD seems to be read only ! \r\nPlease, check your CBD !"));
+  QCOMPARE(h.services.dialogs->shown().last().buttons, int(qvo::Ok));
+  QVERIFY(h.wizard->FormSelectYourCBD->isVisible());
+  QCOMPARE(QDir(cbd).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
 void TestWizard::migrationNeedsRoom() {
   SetupHarness h;
   const QString rwp = h.drive(QStringLiteral("rwp"));
@@ -518,15 +585,19 @@ void TestWizard::endWindowMakesTheShortcutAndStarts_data() {
   QTest::addColumn<bool>("start");
   QTest::addColumn<bool>("desktopExists");
   QTest::addColumn<bool>("desktopStarts");
-  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true << true << true;
-  QTest::newRow("installed, the desktop cannot start it") << int(SetupOutcome::Installed) << true << true << true << false;
-  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false << true << true;
-  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false << true << true;
-  QTest::newRow("installed, no desktop folder") << int(SetupOutcome::Installed) << true << false << false << true;
+  QTest::addColumn<bool>("menuBlocked");
+  QTest::newRow("installed, both") << int(SetupOutcome::Installed) << true << true << true << true << false;
+  QTest::newRow("installed, the desktop cannot start it") << int(SetupOutcome::Installed) << true << true << true << false << false;
+  QTest::newRow("migrated, shortcut only") << int(SetupOutcome::Migrated) << true << false << true << true << false;
+  QTest::newRow("installed, neither") << int(SetupOutcome::Installed) << false << false << true << true << false;
+  QTest::newRow("installed, no desktop folder") << int(SetupOutcome::Installed) << true << false << false << true << false;
   QTest::newRow("installed, no desktop folder, no shortcut")
-      << int(SetupOutcome::Installed) << false << false << false << true;
-  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true << true << true;
-  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true << true << true;
+      << int(SetupOutcome::Installed) << false << false << false << true << false;
+  QTest::newRow("installed, no desktop folder, no menu folder")
+      << int(SetupOutcome::Installed) << true << false << false << true << true;
+  QTest::newRow("installed, no menu folder") << int(SetupOutcome::Installed) << true << false << true << true << true;
+  QTest::newRow("canceled") << int(SetupOutcome::Cancelled) << true << true << true << true << false;
+  QTest::newRow("failed") << int(SetupOutcome::Failed) << true << true << true << true << false;
 }
 
 void TestWizard::endWindowMakesTheShortcutAndStarts() {
@@ -535,7 +606,15 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QFETCH(bool, start);
   QFETCH(bool, desktopExists);
   QFETCH(bool, desktopStarts);
+  QFETCH(bool, menuBlocked);
   SetupHarness h;
+  // A file where the applications folder would be: no launcher goes there.
+  const QString applications = h.dir.filePath(QStringLiteral("data/applications"));
+  if (menuBlocked) {
+    QVERIFY(QDir().mkpath(h.dir.filePath(QStringLiteral("data"))));
+    QFile blocker(applications);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+  }
   h.services.shell->result = desktopStarts;
   h.services.desktop->folder = h.dir.filePath(QStringLiteral("Desktop"));
   if (desktopExists) QDir().mkpath(h.services.desktop->folder);
@@ -546,6 +625,8 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QCOMPARE(end->Label1->text(), QStringLiteral("line one\nline two"));
   const bool offered = kind == SetupOutcome::Installed || kind == SetupOutcome::Migrated;
   QCOMPARE(end->PanelLastOp->isVisible(), offered);
+  QCOMPARE(end->LabelMenu->text(), QStringLiteral("A Quarvo launcher is put in your applications menu."));
+  QCOMPARE(end->LabelMenu->isVisible(), offered);
   QVERIFY(end->CheckBoxCreateShortCut->isChecked() && end->CheckBoxStartSoftware->isChecked());
   end->CheckBoxCreateShortCut->setChecked(shortcut);
   end->CheckBoxStartSoftware->setChecked(start);
@@ -555,18 +636,21 @@ void TestWizard::endWindowMakesTheShortcutAndStarts() {
   QCOMPARE(QFileInfo::exists(link), offered && shortcut && desktopExists);
   // The applications menu has it whatever the box says.
   const QString menuEntry = h.dir.filePath(QStringLiteral("data/applications/")) + name;
-  QCOMPARE(QFileInfo::exists(menuEntry), offered);
-  if (offered) {
+  QCOMPARE(QFileInfo::exists(menuEntry), offered && !menuBlocked);
+  if (offered && !menuBlocked) {
     QFile f(menuEntry);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), desktopEntryText(QStringLiteral("/media/me/RWP/MyCBD/Quarvo/Quarvo"), name.chopped(8)));
   }
-  // A desktop folder that does not exist is said, once; a program the
-  // desktop could not start is named, to be started by hand.
+  // A desktop folder that does not exist is said, once, with where the
+  // launcher is instead; a program the desktop could not start is named, to
+  // be started by hand.
   QStringList messages;
+  if (offered && menuBlocked) messages << QStringLiteral("The Quarvo launcher could not be saved in %1 !").arg(applications);
   if (offered && shortcut && !desktopExists)
     messages << QStringLiteral("Your desktop folder %1 does not exist : the Quarvo launcher is not on your desktop.")
-                    .arg(h.services.desktop->folder);
+                        .arg(h.services.desktop->folder) +
+                    (menuBlocked ? QString() : QStringLiteral("\r\nThe Quarvo launcher is in your applications menu."));
   if (offered && start && !desktopStarts)
     messages << QStringLiteral("Quarvo could not be started:\n/media/me/RWP/MyCBD/Quarvo/Quarvo\nStart it by hand.");
   QCOMPARE(h.services.dialogs->messageTexts(), messages);

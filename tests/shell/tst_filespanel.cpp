@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 
 using namespace qvo;
 
@@ -33,6 +35,7 @@ class FilesPanelTest : public QObject {
 
   std::unique_ptr<test::StartedApp> started_;
   std::unique_ptr<QTemporaryDir> outsideDir_;
+  std::unique_ptr<QTemporaryDir> configDir_;
   QString outside(const QString& name) const { return outsideDir_->filePath(name); }
 
   test::ScriptedDialogs& dialogs() { return started_->dialogs(); }
@@ -67,7 +70,13 @@ class FilesPanelTest : public QObject {
   void setClipboardPaths(const QStringList& paths) { QGuiApplication::clipboard()->setMimeData(fileDropData(paths)); }
 
  private slots:
-  void initTestCase() { QVERIFY2(test::dropRootPrivileges(), "cannot become an ordinary user"); }
+  void initTestCase() {
+    QVERIFY2(test::dropRootPrivileges(), "cannot become an ordinary user");
+    // The settings of this run only, in a folder of the user the test now is.
+    configDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(configDir_->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir_->path()));
+  }
   void init() {
     started_ = std::make_unique<test::StartedApp>();
     outsideDir_ = std::make_unique<QTemporaryDir>();
@@ -371,6 +380,73 @@ class FilesPanelTest : public QObject {
     FilesNewMemo();
     QCOMPARE(dialogs().messageTexts(), QStringList{"Invalid memo name !"});
     QVERIFY(!QFileInfo::exists(subject() + "/escape.txt"));
+  }
+
+  // What another program adds or removes in the listed folder shows without
+  // moving to another subject; the entries selected stay selected while they
+  // are there.
+  void listFollowsTheDisk_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("a file added") << "add" << QStringList{"scans", "bill.pdf", "letter.txt", "notes.txt"}
+                                  << QStringList{"letter.txt", "notes.txt"} << "notes.txt";
+    QTest::newRow("a folder removed") << "remove folder" << QStringList{"letter.txt", "notes.txt"}
+                                      << QStringList{"letter.txt", "notes.txt"} << "notes.txt";
+    QTest::newRow("a selected file removed") << "remove selected" << QStringList{"scans", "letter.txt"}
+                                             << QStringList{"letter.txt"} << "";
+  }
+  void listFollowsTheDisk() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, current);
+    test::writeFile(content() + "/notes.txt", "n");
+    startInCurrentVolume();
+    QCOMPARE(files().entries(), (QStringList{"scans", "letter.txt", "notes.txt"}));
+    QListWidget* list = files().JvFileListBox1;
+    select("letter.txt");
+    const QList<QListWidgetItem*> notes = list->findItems("notes.txt", Qt::MatchExactly);
+    list->setCurrentItem(notes.first(), QItemSelectionModel::Select);
+    QCOMPARE(files().selectedEntries(), (QStringList{"letter.txt", "notes.txt"}));
+
+    if (change == u"add") test::writeFile(content() + "/bill.pdf", "bill");
+    if (change == u"remove folder") QVERIFY(QDir(content() + "/scans").removeRecursively());
+    if (change == u"remove selected") QVERIFY(QFile::remove(content() + "/notes.txt"));
+    QTRY_COMPARE(files().entries(), entries);
+    QCOMPARE(files().selectedEntries(), selected);
+    QCOMPARE(list->currentItem() ? list->currentItem()->text() : QString(), current);
+    QCOMPARE(files().listedFolder(), content());
+    QVERIFY(dialogs().shown().isEmpty());
+  }
+
+  // The width between the results and the files panel is the one it was left
+  // with at the next start.
+  void resultsAndFilesWidthIsRemembered() {
+    startInCurrentVolume();
+    auto* splitter = started_->window().findChild<QSplitter*>(QStringLiteral("SplitterResults"));
+    QVERIFY(splitter != nullptr);
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    const QPoint to = from - QPoint(120, 0);
+    auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(handle, &event);
+    };
+    const QList<int> before = splitter->sizes();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    const QList<int> left = splitter->sizes();
+    QCOMPARE(left[0], before[0] - 120);
+    QCOMPARE(QSettings(QStringLiteral("Quarvo"), QStringLiteral("Quarvo")).value("MainWindow/ResultsFilesSizes").toList(),
+             (QVariantList{left[0], left[1]}));
+
+    started_.reset();
+    started_ = std::make_unique<test::StartedApp>();
+    QVERIFY(started_->start());
+    QTRY_COMPARE(started_->window().findChild<QSplitter*>(QStringLiteral("SplitterResults"))->sizes(), left);
   }
 };
 

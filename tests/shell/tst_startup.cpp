@@ -8,6 +8,7 @@
 #include "protection/password.h"
 #include "search/searcher.h"
 #include "shell/formeula.h"
+#include "shell/baselightswatch.h"
 #include "shell/formmain.h"
 #include "shell/ledlight.h"
 #include "shell/formpathsconfig.h"
@@ -363,6 +364,50 @@ class StartupTest : public QObject {
     QTRY_VERIFY(app.FormMain->LabelArch->isVisible());  // the toolbar lays out anew
     QVERIFY(app.FormMain->JvLEDArch->isVisible());
     QVERIFY(!app.FormMain->JvLEDArch->isOn());  // writable: dark
+  }
+
+  // The lights follow the disks while the organizer runs: a base folder that
+  // comes or goes is seen when the mount table changes, and without any
+  // mount by the regular look at the folders.
+  void baseLightsFollowTheDisks_data() {
+    QTest::addColumn<bool>("byMountTable");
+    QTest::newRow("the mount table changes") << true;
+    QTest::newRow("the folders are looked at") << false;
+  }
+  void baseLightsFollowTheDisks() {
+    QFETCH(bool, byMountTable);
+    const QString late = catalogue_->folder() + QStringLiteral("/late");
+    catalogue_->execute(QStringLiteral("update config set base_path='%1', archive_path='%2', db_backup_path='%3';")
+                            .arg(common_, late, backup_));
+    catalogue_->execute(QStringLiteral("insert into volumes(volume) values (1000);"));
+    QvoApp app;
+    QVERIFY(app.start());
+    app.FormMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.FormMain));
+    QVERIFY(!app.FormMain->JvLEDArch->isVisible());
+    BaseLightsWatch* watch = app.FormMain->baseLightsWatch();
+    QVERIFY(watch != nullptr);
+    QVERIFY(watch->timer().isActive());
+    QCOMPARE(watch->timer().interval(), BaseLightsWatch::kPresenceCheckMs);
+    const auto changed = [&] {
+      if (byMountTable)
+        emit services_->mounts->watch().changed();
+      else
+        watch->checkPresence();
+    };
+
+    QVERIFY(QDir().mkpath(late));  // the disk is back
+    changed();
+    QTRY_VERIFY(app.FormMain->LabelArch->isVisible());
+    QVERIFY(app.FormMain->JvLEDArch->isVisible());
+    QVERIFY(!app.FormMain->JvLEDArch->isOn());  // writable: dark
+    QVERIFY(app.FormMain->JvLEDCom->isOn());
+
+    QVERIFY(QDir(late).removeRecursively());  // and gone again
+    changed();
+    QTRY_VERIFY(!app.FormMain->LabelArch->isVisible());
+    QVERIFY(!app.FormMain->JvLEDArch->isVisible());
+    QVERIFY(app.FormMain->JvLEDCom->isVisible());
   }
 
   void passwordWindowStartsEmptyEachTime() {

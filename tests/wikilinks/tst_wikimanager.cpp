@@ -181,8 +181,26 @@ class WikiManagerTest : public QObject {
     QCOMPARE(column(QStringLiteral("select count(*) from wikis")), QStringList{"0"});
   }
 
-  // The catalogue refuses the row after the library made the wiki: the wiki
-  // goes again and the refusal is shown.
+  // A name the catalogue already holds, in any letter case, is refused in the
+  // library's words, before anything is made on disk.
+  void createRefusesANameTheCatalogueHolds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("same letters") << "Garden";
+    QTest::newRow("other letter case") << "GARDEN";
+  }
+  void createRefusesANameTheCatalogueHolds() {
+    QFETCH(QString, name);
+    exec(QStringLiteral("insert into wikis(wiki_name, created_on, image_id) values ('Garden', '2020-01-01', 0)"));
+    dialogs().answerInput(name);
+    QTest::mouseClick(form_->BtnCreateWiki, Qt::LeftButton);
+    QCOMPARE(dialogs().messageTexts(), QStringList{QStringLiteral("This Wiki already exists in database !")});
+    QCOMPARE(column(QStringLiteral("select wiki_name||'|'||created_on from wikis")), QStringList{"Garden|2020-01-01"});
+    QVERIFY(!QFileInfo::exists(host_->wikisDir()));
+    expectNoViewerStart();
+  }
+
+  // The catalogue refuses the row: the library is never called, so no wiki
+  // is made and no viewer is started on it; the refusal is shown.
   void createUndoneWhenTheRowIsRefused() {
     exec(QStringLiteral("create trigger refuse_wiki before insert on wikis begin select raise(abort, 'no new wiki here'); end;"));
     dialogs().answerInput(QStringLiteral("Garden"));
@@ -195,6 +213,7 @@ class WikiManagerTest : public QObject {
     QCOMPARE(dialogs().shown().last().icon, MsgIcon::Critical);
     QVERIFY(!QFileInfo::exists(wikiFolder(QStringLiteral("Garden"))));
     QCOMPARE(column(QStringLiteral("select count(*) from wikis")), QStringList{"0"});
+    expectNoViewerStart();
   }
 
   // Another program holds the catalogue: nothing happens on disk either.
