@@ -3,6 +3,7 @@
 #include "lists/referencelists.h"
 #include "platform/dialogs.h"
 #include "platform/uncaught.h"
+#include "store/catalogueheld.h"
 #include "store/dberror.h"
 
 #include <QComboBox>
@@ -140,7 +141,9 @@ void TFormReferenceList::CmdAddClick() {
   const ReferenceRow v = values();
   if (!list_->complete(v)) return;
   try {
-    list_->add(v);
+    // A catalogue held by another program is waited for; Cancel leaves the
+    // inputs as typed.
+    if (!qvo::SaveWhileCatalogueHeld(data_.ADOConnection1, [&] { list_->add(v); })) return;
     refresh();
   } catch (const qvo::DbError&) {
     fail("Fail ! Value seems to exist !");
@@ -151,7 +154,7 @@ void TFormReferenceList::CmdUpdateClick() {
   const ReferenceRow v = values();
   if (list_->isEmpty() || !list_->complete(v)) return;
   try {
-    list_->update(v);
+    if (!qvo::SaveWhileCatalogueHeld(data_.ADOConnection1, [&] { list_->update(v); })) return;
     refresh();
     list_->rereadUsers();
   } catch (const qvo::DbError&) {
@@ -162,7 +165,7 @@ void TFormReferenceList::CmdUpdateClick() {
 void TFormReferenceList::CmdDeleteClick() {
   if (list_->isEmpty()) return;
   try {
-    list_->remove();
+    if (!qvo::SaveWhileCatalogueHeld(data_.ADOConnection1, [&] { list_->remove(); })) return;
     refresh();
   } catch (const qvo::DbError&) {
     fail(deleteFailure_);
