@@ -48,20 +48,6 @@ bool saveKeepingWindow(const std::function<void()>& save) {
   return qvo::SaveKeepingWindow(DataModule1->ADOConnection1, save);
 }
 
-// The form's OK runs onOK for the life of the object: false (a save that
-// failed) keeps the window open, with everything typed still in it.
-template <typename Form>
-class SavedOnOK {
- public:
-  SavedOnOK(Form& form, std::function<bool()> onOK) : form_(form) { form_.saveOnOK = std::move(onOK); }
-  ~SavedOnOK() { form_.saveOnOK = nullptr; }
-  SavedOnOK(const SavedOnOK&) = delete;
-  SavedOnOK& operator=(const SavedOnOK&) = delete;
-
- private:
-  Form& form_;
-};
-
 QString selectedText(const char* field) {
   return DataModule1->Recherche->FieldByName(QString::fromUtf8(field)).asString();
 }
@@ -94,7 +80,7 @@ void newSubject(bool fromSelected) {
   if (Searcher->trash) ToggleTrashView();
   qint64 id = 0;
   {
-    const SavedOnOK saved(*form, [&] {
+    const qvo::SavedOnOK saved(*form, [&] {
       const bool create = form->createFolder();
       if (create && !CheckCommonBaseWritable()) return false;
       return saveKeepingWindow(
@@ -119,7 +105,7 @@ void editText(TFormEditMemo* form, const char* field, void (*write)(qint64, cons
   const qint64 id = qvo::SelectedSubjectId();
   form->prepare(selectedText(field));
   if (above != nullptr) placeAbovePane(form, above);
-  const SavedOnOK saved(*form, [&] { return saveKeepingWindow([&] { write(id, form->text()); }); });
+  const qvo::SavedOnOK saved(*form, [&] { return saveKeepingWindow([&] { write(id, form->text()); }); });
   qvo::dialogs().execForm(form);
 }
 
@@ -165,7 +151,7 @@ void EditSubject() {
   form->prepareEdit(*subject, id, !catalogued, QString::number(duplicateVolume));
   qvo::SubjectRecord updated;
   {
-    const SavedOnOK saved(*form, [&] {
+    const qvo::SavedOnOK saved(*form, [&] {
       updated = form->record();
       return saveKeepingWindow([&] { qvo::UpdateSubject(id, updated); });
     });
@@ -213,7 +199,7 @@ void AddUrl() {
   const qint64 id = qvo::SelectedSubjectId();
   QString url;
   // An empty line stores nothing: the window is shown again.
-  const SavedOnOK saved(*form, [&] {
+  const qvo::SavedOnOK saved(*form, [&] {
     url = form->url();
     return url.isEmpty() || saveKeepingWindow([&] { qvo::AddSubjectUrl(id, url); });
   });

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 namespace qvo {
 
@@ -30,5 +31,20 @@ bool SaveKeepingWindow(Connection& db, const std::function<void()>& save) noexce
 // Told when a wait between tries starts (true) and ends (false); the program
 // shows the wait cursor meanwhile.
 void setCatalogueWaitShown(std::function<void(bool waiting)> shown);
+
+// Sets a window's saveOnOK for the life of the object: its OK runs onOK,
+// and false (a save that failed and was told) keeps the window open with
+// everything typed still in it.
+template <typename Form>
+class SavedOnOK {
+ public:
+  SavedOnOK(Form& form, std::function<bool()> onOK) : form_(form) { form_.saveOnOK = std::move(onOK); }
+  ~SavedOnOK() { form_.saveOnOK = nullptr; }
+  SavedOnOK(const SavedOnOK&) = delete;
+  SavedOnOK& operator=(const SavedOnOK&) = delete;
+
+ private:
+  Form& form_;
+};
 
 }  // namespace qvo
