@@ -207,6 +207,7 @@ void AddUrl() {
     form->prepare(QGuiApplication::clipboard()->text());
     if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
   }
+  qvo::RequerySubjects(id);
 }
 
 void CopyUrl() {

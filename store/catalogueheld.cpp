@@ -1,6 +1,7 @@
 #include "store/catalogueheld.h"
 
 #include "platform/dialogs.h"
+#include "platform/services.h"
 #include "platform/session.h"
 #include "platform/uncaught.h"
 #include "store/connection.h"

@@ -28,6 +28,7 @@ class TFormEditMemo : public QDialog {
  public slots:
   void accept() override;
 
+ public:
   QPlainTextEdit* Memo;
   QPushButton* ButtonOK;
   QPushButton* ButtonCancel;

@@ -194,20 +194,22 @@ class ConnectionTest : public QObject {
     QTest::addColumn<int>("letGoAfterMs");    // a timer lets the catalogue go; -1: never
     QTest::addColumn<QList<int>>("answers");  // the boxes' answers, in order
     QTest::addColumn<int>("letGoAtBox");      // the catalogue is let go while this box shows; -1: never
+    QTest::addColumn<int>("waits");           // waits with the wait cursor shown
     QTest::addColumn<bool>("saved");
     const QList<int> none;
-    QTest::newRow("let go during the wait") << false << 300 << none << -1 << true;
-    QTest::newRow("transaction, let go during the wait") << true << 300 << none << -1 << true;
-    QTest::newRow("retry after the other let go") << false << -1 << QList<int>{Retry} << 0 << true;
-    QTest::newRow("transaction, retry after the other let go") << true << -1 << QList<int>{Retry} << 0 << true;
-    QTest::newRow("retry while held, then cancel") << false << -1 << QList<int>{Retry, Cancel} << -1 << false;
-    QTest::newRow("transaction, cancel") << true << -1 << QList<int>{Cancel} << -1 << false;
+    QTest::newRow("let go during the wait") << false << 300 << none << -1 << 1 << true;
+    QTest::newRow("transaction, let go during the wait") << true << 300 << none << -1 << 1 << true;
+    QTest::newRow("retry after the other let go") << false << -1 << QList<int>{Retry} << 0 << 1 << true;
+    QTest::newRow("transaction, retry after the other let go") << true << -1 << QList<int>{Retry} << 0 << 1 << true;
+    QTest::newRow("retry while held, then cancel") << false << -1 << QList<int>{Retry, Cancel} << -1 << 2 << false;
+    QTest::newRow("transaction, cancel") << true << -1 << QList<int>{Cancel} << -1 << 1 << false;
   }
   void aHeldCatalogueIsWaitedForWithTheEventLoopRunning() {
     QFETCH(bool, inTransaction);
     QFETCH(int, letGoAfterMs);
     QFETCH(QList<int>, answers);
     QFETCH(int, letGoAtBox);
+    QFETCH(int, waits);
     QFETCH(bool, saved);
     test::TestServices services;
     test::TempCatalogue catalogue;
@@ -229,7 +231,10 @@ class ConnectionTest : public QObject {
       else
         services.dialogs->answerMessage(MsgButton(answers[i]));
     }
-    if (letGoAfterMs >= 0) QTimer::singleShot(letGoAfterMs, letGo);
+    QTimer letGoTimer;
+    letGoTimer.setSingleShot(true);
+    QObject::connect(&letGoTimer, &QTimer::timeout, letGo);
+    if (letGoAfterMs >= 0) letGoTimer.start(letGoAfterMs);
     int ticks = 0;
     QTimer ticking;
     QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
@@ -246,7 +251,7 @@ class ConnectionTest : public QObject {
     QCOMPARE(result, saved);
     QVERIFY2(ticks > 0, "the event loop did not run during the wait");
     // One wait cursor per wait, each taken away again.
-    QCOMPARE(cursor.size(), 2 * (answers.size() + 1));
+    QCOMPARE(cursor.size(), 2 * waits);
     for (int i = 0; i < cursor.size(); ++i) QCOMPARE(cursor[i], i % 2 == 0);
     QCOMPARE(services.dialogs->shown().size(), answers.size());
     for (const test::Shown& box : services.dialogs->shown()) {
