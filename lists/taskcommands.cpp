@@ -40,7 +40,7 @@ void refused() {
 // Runs save(refused) for the editor's OK: a catalogue held by another
 // program is waited for, a task the catalogue refuses (its text already
 // there) is told. True once the task is stored; else the editor stays open.
-bool storedOrRefused(const std::function<void(bool& refused)>& save) {
+[[nodiscard]] bool storedOrRefused(const std::function<void(bool& refused)>& save) {
   bool refusedByCatalogue = false;
   const bool ran = qvo::SaveKeepingWindow(DataModule1->ADOConnection1, [&] {
     refusedByCatalogue = false;

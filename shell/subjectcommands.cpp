@@ -44,7 +44,7 @@ struct SecretForgotten {
 
 // Runs save; a catalogue held by another program is waited for, and any
 // failure is told. False when nothing was stored.
-bool saveKeepingWindow(const std::function<void()>& save) {
+[[nodiscard]] bool saveKeepingWindow(const std::function<void()>& save) {
   return qvo::SaveKeepingWindow(DataModule1->ADOConnection1, save);
 }
 

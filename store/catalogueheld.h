@@ -20,13 +20,13 @@ class Connection;
 // rolled back before each wait (one opened before this call is left to its
 // owner). Any other failure of save propagates. While the session ends
 // nothing is asked: the wait ends with false.
-bool SaveWhileCatalogueHeld(Connection& db, const std::function<void()>& save);
+[[nodiscard]] bool SaveWhileCatalogueHeld(Connection& db, const std::function<void()>& save);
 
 // The same for the OK of a window that stays open when its save fails: any
 // other failure is reported as the program reports an uncaught one (its
 // error box, the open transaction rolled back) and false is returned.
 // Never throws.
-bool SaveKeepingWindow(Connection& db, const std::function<void()>& save) noexcept;
+[[nodiscard]] bool SaveKeepingWindow(Connection& db, const std::function<void()>& save) noexcept;
 
 // Told when a wait between tries starts (true) and ends (false); the program
 // shows the wait cursor meanwhile.

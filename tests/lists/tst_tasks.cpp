@@ -251,11 +251,13 @@ class TasksTest : public QObject {
     });
     trigger(editing ? "CmdEditTaskMenu" : "CmdNewTaskMenu");
     QVERIFY(keptOpen);
-    QCOMPARE(kept, QStringLiteral("Pay the balance/%1/BANK/cheque book").arg(started_->app->FormNewTask->ComboBoxImportance->itemText(1)));
+    const QString importance = started_->app->FormNewTask->ComboBoxImportance->itemText(1);
+    QCOMPARE(kept, QStringLiteral("Pay the balance/%1/BANK/cheque book").arg(importance));
     QVERIFY(closedAfterRetry);
     QCOMPARE(dialogs().messageTexts(), (QStringList{held, held}));
     QCOMPARE(dialogs().shown().last().buttons, Retry | Cancel);
-    QCOMPARE(sql(QStringLiteral("select lieu||'/'||objets_requis from taches where tache='Pay the balance'")).toString(),
+    QCOMPARE(sql(QStringLiteral("select lieu||'/'||objets_requis from taches where tache='Pay the balance'"))
+                 .toString(),
              QStringLiteral("BANK/cheque book"));
     QCOMPARE(sql(QStringLiteral("select count(*) from taches")).toInt(), 1);
     if (!editing) QVERIFY(followed(taxes_));

@@ -278,10 +278,11 @@ class ConnectionTest : public QObject {
     Connection db;
     db.open(catalogueSettings(catalogue.file()));
     int tries = 0;
-    QVERIFY_THROWS_EXCEPTION(DbError, SaveWhileCatalogueHeld(db, [&] {
-                               ++tries;
-                               test::exec(db, QStringLiteral("insert into taches(tache, lieu) values ('t', 'nowhere')"));
-                             }));
+    const auto refused = [&] {
+      ++tries;
+      test::exec(db, QStringLiteral("insert into taches(tache, lieu) values ('t', 'nowhere')"));
+    };
+    QVERIFY_THROWS_EXCEPTION(DbError, (void)SaveWhileCatalogueHeld(db, refused));
     QCOMPARE(tries, 1);
     QCOMPARE(services.dialogs->shown().size(), 0);
     QVERIFY(SaveKeepingWindow(db, [&] { ++tries; }));
