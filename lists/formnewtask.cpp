@@ -124,13 +124,15 @@ void TFormNewTask::CmdOKClick() {
   // once, storing the task only when it is whole.
   if (shutdownPending && shutdownPending()) {
     const qvo::TaskValues v = values();
-    if (v.text.isEmpty() || v.importance.isEmpty() || v.place.isEmpty())
+    if (v.text.isEmpty() || v.importance.isEmpty() || v.place.isEmpty() || (saveOnOK && !saveOnOK()))
       reject();
     else
       accept();
     return;
   }
-  if (checkInputs()) accept();
+  if (!checkInputs()) return;
+  if (saveOnOK && !saveOnOK()) return;
+  accept();
 }
 
 void TFormNewTask::CmdNewPlaceClick() {

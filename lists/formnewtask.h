@@ -36,6 +36,10 @@ class TFormNewTask : public QDialog {
   // and the places window for the "..." button.
   std::function<bool()> shutdownPending;
   std::function<void()> showPlaces;
+  // Set by the command while the window is shown: stores the task once the
+  // inputs passed their checks; false (the save failed and was told) keeps
+  // the window open with everything as typed.
+  std::function<bool()> saveOnOK;
 
   QLineEdit* EditSujet;
   QLineEdit* EditTask;

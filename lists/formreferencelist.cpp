@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/uncaught.h"
 #include "platform/windowfit.h"
+#include "store/catalogueheld.h"
 #include "store/dberror.h"
 
 #include <QComboBox>
@@ -168,7 +169,9 @@ void TFormReferenceList::CmdAddClick() {
   const ReferenceRow v = values();
   if (!checkInputs(v)) return;
   try {
-    list_->add(v);
+    // A catalogue held by another program is waited for; Cancel leaves the
+    // inputs as typed.
+    if (!qvo::SaveWhileCatalogueHeld(data_.ADOConnection1, [&] { list_->add(v); })) return;
     refresh();
   } catch (const qvo::DbError&) {
     fail("Fail ! Value seems to exist !");
@@ -179,7 +182,7 @@ void TFormReferenceList::CmdUpdateClick() {
   const ReferenceRow v = values();
   if (list_->isEmpty() || !checkInputs(v)) return;
   try {
-    list_->update(v);
+    if (!qvo::SaveWhileCatalogueHeld(data_.ADOConnection1, [&] { list_->update(v); })) return;
     refresh();
     list_->rereadUsers();
   } catch (const qvo::DbError&) {
@@ -190,7 +193,7 @@ void TFormReferenceList::CmdUpdateClick() {
 void TFormReferenceList::CmdDeleteClick() {
   if (list_->isEmpty()) return;
   try {
-    list_->remove();
+    if (!qvo::SaveWhileCatalogueHeld(data_.ADOConnection1, [&] { list_->remove(); })) return;
     refresh();
   } catch (const qvo::DbError&) {
     fail(deleteFailure_);

@@ -5,10 +5,12 @@
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "search/searcher.h"
+#include "store/catalogueheld.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
 
 #include <QDialog>
+#include <functional>
 
 namespace {
 
@@ -35,6 +37,19 @@ void refused() {
   qvo::ShowMessage(QStringLiteral("Fail ! Task seems to exist !"), QStringLiteral("Quarvo - Error"), qvo::MsgIcon::Critical);
 }
 
+// Runs save(refused) for the editor's OK: a catalogue held by another
+// program is waited for, a task the catalogue refuses (its text already
+// there) is told. True once the task is stored; else the editor stays open.
+[[nodiscard]] bool storedOrRefused(const std::function<void(bool& refused)>& save) {
+  bool refusedByCatalogue = false;
+  const bool ran = qvo::SaveKeepingWindow(DataModule1->ADOConnection1, [&] {
+    refusedByCatalogue = false;
+    save(refusedByCatalogue);
+  });
+  if (ran && refusedByCatalogue) refused();
+  return ran && !refusedByCatalogue;
+}
+
 // The search run again with unchanged criteria, the subject and its task
 // selected again.
 void showAgain(qint64 subject, const QString& task) {
@@ -53,24 +68,32 @@ void CmdNewTask(TFormNewTask& editor) {
   const qint64 subject = subjectId();
   editor.prepare(QStringLiteral("Quarvo - New Task for subject"), results().FieldByName(QStringLiteral("mots_cles")).asString(),
                  {});
-  if (qvo::dialogs().execForm(&editor) != QDialog::Accepted) return;
-  const qvo::TaskValues task = editor.values();
-  // The task and its subject's follow-up come together or not at all.
-  qvo::Connection& db = DataModule1->ADOConnection1;
-  db.execute(QStringLiteral("BEGIN;"));
-  try {
-    qvo::insertTask(*DataModule1, subject, task);
-  } catch (const qvo::DbError&) {
-    db.rollbackOpenTransaction();
-    refused();
-    return;
-  }
-  try {
-    qvo::setFollowUp(*DataModule1, subject, true);
-    db.execute(QStringLiteral("COMMIT;"));
-  } catch (...) {
-    db.rollbackOpenTransaction();
-    throw;
+  qvo::TaskValues task;
+  {
+    const qvo::SavedOnOK saving(editor, [&] {
+      task = editor.values();
+      return storedOrRefused([&](bool& refusedByCatalogue) {
+        // The task and its subject's follow-up come together or not at all.
+        qvo::Connection& db = DataModule1->ADOConnection1;
+        db.execute(QStringLiteral("BEGIN;"));
+        try {
+          qvo::insertTask(*DataModule1, subject, task);
+        } catch (const qvo::DbError& e) {
+          db.rollbackOpenTransaction();
+          if (e.catalogueHeld()) throw;
+          refusedByCatalogue = true;
+          return;
+        }
+        try {
+          qvo::setFollowUp(*DataModule1, subject, true);
+          db.execute(QStringLiteral("COMMIT;"));
+        } catch (...) {
+          db.rollbackOpenTransaction();
+          throw;
+        }
+      });
+    });
+    if (qvo::dialogs().execForm(&editor) != QDialog::Accepted) return;
   }
   showAgain(subject, task.text);
 }
@@ -85,13 +108,20 @@ void CmdEditTask(TFormNewTask& editor) {
   task.requiredObjects = tasks().FieldByName(QStringLiteral("objets_requis")).asString();
   const QString subject = haveSubject() ? results().FieldByName(QStringLiteral("mots_cles")).asString() : QString();
   editor.prepare(QStringLiteral("Quarvo - Update selected task"), subject, task);
-  if (qvo::dialogs().execForm(&editor) != QDialog::Accepted) return;
-  const qvo::TaskValues edited = editor.values();
-  try {
-    qvo::updateTask(*DataModule1, current.subject, current.text, edited);
-  } catch (const qvo::DbError&) {
-    refused();
-    return;
+  qvo::TaskValues edited;
+  {
+    const qvo::SavedOnOK saving(editor, [&] {
+      edited = editor.values();
+      return storedOrRefused([&](bool& refusedByCatalogue) {
+        try {
+          qvo::updateTask(*DataModule1, current.subject, current.text, edited);
+        } catch (const qvo::DbError& e) {
+          if (e.catalogueHeld()) throw;
+          refusedByCatalogue = true;
+        }
+      });
+    });
+    if (qvo::dialogs().execForm(&editor) != QDialog::Accepted) return;
   }
   qvo::reopenTasks(*DataModule1);
   qvo::locateTask(*DataModule1, current.subject, edited.text);

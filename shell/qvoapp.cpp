@@ -33,6 +33,7 @@
 #include "subjects/formsubjecttexts.h"
 #include "subjects/formvalidatesubject.h"
 #include "store/cataloguecheck.h"
+#include "store/catalogueheld.h"
 #include "store/datamodule.h"
 #include "store/dberror.h"
 #include "transfer/formcatalogfolder.h"
@@ -98,6 +99,7 @@ QvoApp::~QvoApp() {
   qvo::setUncaughtCleanup({});
   qvo::setShutdownPendingSource({});
   qvo::Connection::setBusyIndicator({});
+  qvo::setCatalogueWaitShown({});
   delete DataModule;
 }
 
@@ -117,6 +119,14 @@ bool QvoApp::start() {
     if (QThread::currentThread() != qApp->thread()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
+  });
+  // A save that waits for the catalogue with the event loop running shows
+  // the wait cursor for the whole wait.
+  qvo::setCatalogueWaitShown([](bool waiting) {
+    if (waiting)
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QGuiApplication::restoreOverrideCursor();
   });
   return DataModuleCreate() && !terminateRequested_;
 }

@@ -15,6 +15,7 @@
 #include "shell/resultsgrid.h"
 #include "shell/searchpanel.h"
 #include "shell/subjectpanes.h"
+#include "store/catalogueheld.h"
 #include "store/config.h"
 #include "store/datamodule.h"
 #include "subjects/formnouveau.h"
@@ -40,6 +41,12 @@ struct SecretForgotten {
   TFormNouveau& form;
   ~SecretForgotten() { form.forgetSecret(); }
 };
+
+// Runs save; a catalogue held by another program is waited for, and any
+// failure is told. False when nothing was stored.
+[[nodiscard]] bool saveKeepingWindow(const std::function<void()>& save) {
+  return qvo::SaveKeepingWindow(DataModule1->ADOConnection1, save);
+}
 
 QString selectedText(const char* field) {
   return DataModule1->Recherche->FieldByName(QString::fromUtf8(field)).asString();
@@ -71,11 +78,16 @@ void newSubject(bool fromSelected) {
   form->prepareNew(from, volume);
   // A new subject is shown among the subjects, not in the trash.
   if (Searcher->trash) ToggleTrashView();
-  if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
-  const bool create = form->createFolder();
-  const qvo::SubjectRecord record = form->record();
-  if (create && !CheckCommonBaseWritable()) return;
-  const qint64 id = qvo::InsertNewSubject(record, create ? std::optional<int>(volume) : std::nullopt);
+  qint64 id = 0;
+  {
+    const qvo::SavedOnOK saved(*form, [&] {
+      const bool create = form->createFolder();
+      if (create && !CheckCommonBaseWritable()) return false;
+      return saveKeepingWindow(
+          [&] { id = qvo::InsertNewSubject(form->record(), create ? std::optional<int>(volume) : std::nullopt); });
+    });
+    if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
+  }
   showStoredSubject(qvo::volumeText(volume), id);
 }
 
@@ -93,8 +105,8 @@ void editText(TFormEditMemo* form, const char* field, void (*write)(qint64, cons
   const qint64 id = qvo::SelectedSubjectId();
   form->prepare(selectedText(field));
   if (above != nullptr) placeAbovePane(form, above);
-  if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
-  write(id, form->text());
+  const qvo::SavedOnOK saved(*form, [&] { return saveKeepingWindow([&] { write(id, form->text()); }); });
+  qvo::dialogs().execForm(form);
 }
 
 // The keyword added to the additional keywords; the files panel stays on
@@ -137,9 +149,14 @@ void EditSubject() {
   if (!subject->secret_data.isEmpty() && !AskPassword()) return;
   const SecretForgotten forgotten{*form};
   form->prepareEdit(*subject, id, !catalogued, QString::number(duplicateVolume));
-  if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
-  const qvo::SubjectRecord updated = form->record();
-  qvo::UpdateSubject(id, updated);
+  qvo::SubjectRecord updated;
+  {
+    const qvo::SavedOnOK saved(*form, [&] {
+      updated = form->record();
+      return saveKeepingWindow([&] { qvo::UpdateSubject(id, updated); });
+    });
+    if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
+  }
   // Only a folder of the current volume follows its keywords; an archived
   // subject's folder stays as it was archived.
   if (inCurrentVolume && folder != kNoFolder) {
@@ -181,12 +198,16 @@ void AddUrl() {
   if (form == nullptr || !qvo::HasSelectedSubject()) return;
   const qint64 id = qvo::SelectedSubjectId();
   QString url;
+  // An empty line stores nothing: the window is shown again.
+  const qvo::SavedOnOK saved(*form, [&] {
+    url = form->url();
+    return url.isEmpty() || saveKeepingWindow([&] { qvo::AddSubjectUrl(id, url); });
+  });
   while (url.isEmpty()) {
     form->prepare(QGuiApplication::clipboard()->text());
     if (qvo::dialogs().execForm(form) != QDialog::Accepted) return;
-    url = form->url();
   }
-  qvo::AddSubjectUrl(id, url);
+  qvo::RequerySubjects(id);
 }
 
 void CopyUrl() {

@@ -23,6 +23,9 @@ std::function<void()>& busyIndicator() {
   return indicator;
 }
 
+// The wait a ShortBusyWait allows on this thread; negative: none in force.
+thread_local int shortBusyWaitMs = -1;
+
 // Reads the schema and the configuration table of a file without changing a
 // byte of it: an immutable read-only view ignores journals and locks, so a
 // file that turns out not to be a catalogue is refused before SQLite would
@@ -59,6 +62,10 @@ ConnectionSettings catalogueSettings(const QString& dataSource) {
 Connection::~Connection() { close(); }
 
 void Connection::setBusyIndicator(std::function<void()> indicator) { busyIndicator() = std::move(indicator); }
+
+ShortBusyWait::ShortBusyWait(int waitMs) : saved_(shortBusyWaitMs) { shortBusyWaitMs = std::max(waitMs, 0); }
+
+ShortBusyWait::~ShortBusyWait() { shortBusyWaitMs = saved_; }
 
 void Connection::open(const ConnectionSettings& settings) {
   close();
@@ -122,12 +129,14 @@ int Connection::busyHandler(void* self, int count) {
   // Short waits first, as SQLite's own timeout does, then steady ones.
   static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
   constexpr int kSteps = int(sizeof kDelays / sizeof kDelays[0]);
+  const bool shortWait = shortBusyWaitMs >= 0;
+  const int limit = shortWait ? std::min(c->busyTimeoutMs_, shortBusyWaitMs) : c->busyTimeoutMs_;
   int waited = 0;
   for (int i = 0; i < count && i < kSteps; ++i) waited += kDelays[i];
   if (count >= kSteps) waited += (count - kSteps) * kDelays[kSteps - 1];
-  if (waited >= c->busyTimeoutMs_) return 0;
-  if (count == 0 && busyIndicator()) busyIndicator()();
-  const int delay = std::min(count < kSteps ? kDelays[count] : kDelays[kSteps - 1], c->busyTimeoutMs_ - waited);
+  if (waited >= limit) return 0;
+  if (count == 0 && !shortWait && busyIndicator()) busyIndicator()();
+  const int delay = std::min(count < kSteps ? kDelays[count] : kDelays[kSteps - 1], limit - waited);
   QThread::msleep(static_cast<unsigned long>(delay));
   return 1;
 }

@@ -55,6 +55,9 @@ class Connection {
   // another program that holds the file (the program shows a wait cursor).
   static void setBusyIndicator(std::function<void()> indicator);
 
+  // How long a statement waits for another program holding the file.
+  int busyTimeoutMs() const { return busyTimeoutMs_; }
+
  private:
   void openHandle(const QString& path, int flags);
   void configure(int busyTimeoutMs);
@@ -62,6 +65,20 @@ class Connection {
   sqlite3* db_ = nullptr;
   int busyTimeoutMs_ = 0;
   QString fileName_;
+};
+
+// For its life, statements run on this thread wait at most waitMs for another
+// program holding the file (and show no wait cursor of their own): the caller
+// does the longer wait itself, with the event loop running between tries.
+class ShortBusyWait {
+ public:
+  explicit ShortBusyWait(int waitMs);
+  ~ShortBusyWait();
+  ShortBusyWait(const ShortBusyWait&) = delete;
+  ShortBusyWait& operator=(const ShortBusyWait&) = delete;
+
+ private:
+  int saved_;
 };
 
 // Registers Format, IIf, IsNumeric, the Unicode-aware case-insensitive "like"

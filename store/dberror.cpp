@@ -19,6 +19,11 @@ DbError lastDbError(sqlite3* db, const QString& statement, bool writing) {
                  file ? QString::fromUtf8(file) : QString(), writing);
 }
 
+bool DbError::catalogueHeld() const {
+  const int primary = code_ & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 QString DbError::causeText() const {
   switch (code_ & 0xff) {
     case SQLITE_BUSY:
@@ -57,8 +62,7 @@ QString DbError::causeText() const {
 }
 
 QString DbError::userText() const {
-  const int primary = code_ & 0xff;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return causeText();
+  if (catalogueHeld()) return causeText();
   // A failure Quarvo found itself does not say whether it was reading.
   const QString what = code_ == 0 ? QStringLiteral("Quarvo could not use its catalogue.")
                        : writing_ ? QStringLiteral("Quarvo could not save the change in its catalogue.")

@@ -24,6 +24,9 @@ class DbError : public ExplainedFailure {
   int code() const { return code_; }
   const QString& file() const { return file_; }
   bool writing() const { return writing_; }
+  // Another program (or another connection) holds the catalogue: the same
+  // statement may pass once it lets go.
+  bool catalogueHeld() const;
   // What failed, then the cause and what to do, each on a line of its own; a
   // catalogue held by another program says it in one sentence.
   QString userText() const override;

@@ -383,6 +383,7 @@ void TFormNouveau::accept() {
     focusField(refusal.field);
     return;
   }
+  if (saveOnOK && !saveOnOK()) return;
   QDialog::accept();
 }
 

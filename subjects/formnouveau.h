@@ -49,6 +49,10 @@ class TFormNouveau : public QDialog {
   std::function<void()> openCategories;
   std::function<void()> openOrganizations;
   std::function<void()> openBoxes;
+  // Set by the command while the window is shown: stores the record once the
+  // checks passed; false (the save failed and was told) keeps the window open
+  // with everything as typed.
+  std::function<bool()> saveOnOK;
   // The validation window of the "..." button beside the keywords.
   TFormValidateSubject* FormValidateSubject = nullptr;
 

@@ -50,6 +50,14 @@ void TFormEditMemo::prepare(const QString& text) {
 
 QString TFormEditMemo::text() const { return Memo->toPlainText(); }
 
+void TFormEditMemo::accept() {
+  if (saveOnOK && !saveOnOK()) {
+    Memo->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
 TFormEditAddKeys::TFormEditAddKeys(QWidget* parent)
     : TFormEditMemo(QStringLiteral("FormEditAddKeys"), QStringLiteral("Edit additional keywords"),
                     QStringLiteral("Additional keywords :"), parent) {}
@@ -69,6 +77,14 @@ TFormAdd_URL::TFormAdd_URL(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(line);
   layout->addLayout(okCancel(this, ButtonOK, ButtonCancel));
+}
+
+void TFormAdd_URL::accept() {
+  if (saveOnOK && !saveOnOK()) {
+    EditUrl->setFocus();
+    return;
+  }
+  QDialog::accept();
 }
 
 void TFormAdd_URL::prepare(const QString& clipboardText) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,15 @@ class TFormEditMemo : public QDialog {
   // The memo's whole text.
   QString text() const;
 
+  // Set by the command while the window is shown: stores the text when OK is
+  // clicked; false (the save failed and was told) keeps the window open with
+  // the text as typed.
+  std::function<bool()> saveOnOK;
+
+ public slots:
+  void accept() override;
+
+ public:
   QPlainTextEdit* Memo;
   QPushButton* ButtonOK;
   QPushButton* ButtonCancel;
@@ -50,6 +60,15 @@ class TFormAdd_URL : public QDialog {
   void prepare(const QString& clipboardText);
   // The URL typed, blanks and line breaks taken away.
   QString url() const;
+
+  // Set by the command while the window is shown: stores the URL when OK is
+  // clicked; false (the save failed and was told) keeps the window open.
+  std::function<bool()> saveOnOK;
+
+ public slots:
+  void accept() override;
+
+ public:
 
   QLineEdit* EditUrl;
   QPushButton* ButtonOK;

@@ -141,7 +141,6 @@ void AddSubjectUrl(qint64 id, const QString& url) {
   subject.Close();
   urls << url;
   runOnSubject(*DataModule1->Update_URL, id, {{"vurls", joinLines(urls)}});
-  RequerySubjects(id);
 }
 
 }  // namespace qvo

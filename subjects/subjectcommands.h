@@ -41,7 +41,8 @@ QString SelectedSubjectFolder();
 // The forms' writes: the whole text, then requery and reselect.
 void WriteAdditionalKeywords(qint64 id, const QString& text);
 void WriteNotes(qint64 id, const QString& text);
-// The URL added as the subject's last URL line.
+// The URL added as the subject's last URL line; the caller requeries (a
+// save tried again after a failed requery would add it twice).
 void AddSubjectUrl(qint64 id, const QString& url);
 
 }  // namespace qvo

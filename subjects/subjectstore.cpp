@@ -134,6 +134,7 @@ qint64 InsertNewSubject(const SubjectRecord& record, std::optional<int> volume) 
   Connection& db = DataModule1->ADOConnection1;
   db.execute(QStringLiteral("BEGIN IMMEDIATE;"));
   QStringList made;
+  qint64 id = 0;
   try {
     Statement& s = *DataModule1->req_new_record;
     s.clearParams();
@@ -148,13 +149,16 @@ qint64 InsertNewSubject(const SubjectRecord& record, std::optional<int> volume) 
     // A failure to make the folders is not reported: the subject then shows
     // as "Not found" in the files panel.
     if (volume) made = MakeSubjectFolders(QvoConfig->commonBasePath, *volume, *order, record.mots_cles);
+    // Read within the transaction: once it is committed nothing may fail,
+    // or a save tried again would store the subject twice.
+    id = lastId();
     db.execute(QStringLiteral("COMMIT;"));
   } catch (...) {
     db.rollbackOpenTransaction();
     RemoveMadeFolders(made);
     throw;
   }
-  return lastId();
+  return id;
 }
 
 void UpdateSubject(qint64 id, const SubjectRecord& record) {

@@ -254,6 +254,54 @@ class ReferenceWindowsTest : public QObject {
     QVERIFY(!keys(f).contains(value));
   }
 
+  // A change refused because another program holds the catalogue: the box
+  // says so (not "Fail !"), offers Retry and Cancel; Cancel leaves the inputs
+  // and the list as they were, Retry once the other program let go stores it.
+  void aChangeRefusedByAHeldCatalogueCanBeRetried_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("button");  // "add", "update" or "delete"
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("after");  // the keys once stored
+    QTest::newRow("add a category") << "FormCategory" << "add" << "Health" << "Travel"
+                                    << QStringList{"Health", "Tax", "Travel", "Unused"};
+    QTest::newRow("rename a place") << "FormLieux" << "update" << "SPARE" << "SHED"
+                                    << QStringList{"HOME", "OFFICE", "SHED"};
+    QTest::newRow("delete a box") << "FormConteneurs" << "delete" << "EMPTY" << "EMPTY" << QStringList{"A-1"};
+  }
+  void aChangeRefusedByAHeldCatalogueCanBeRetried() {
+    QFETCH(QString, name);
+    QFETCH(QString, button);
+    QFETCH(QString, selected);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, after);
+    // The program again, waiting only a moment for another program.
+    started_->app.reset();
+    started_->busyTimeoutMs = 300;
+    QVERIFY(started_->start());
+    TFormReferenceList* f = open(name);
+    f->DBGridList->selectRow(int(keys(f).indexOf(selected)));
+    QCOMPARE(f->nameBox->text(), selected);
+    const QStringList before = keys(f);
+    fill(f, typed, 3);
+    QPushButton* press = button == u"add" ? f->ButtonAdd : button == u"update" ? f->ButtonUpdate : f->ButtonDelete;
+    test::CatalogueHolder holder(started_->catalogue->file());
+    const QString held = QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(started_->catalogue->file());
+    dialogs().answerMessage(Cancel);
+    QTest::mouseClick(press, Qt::LeftButton);
+    QCOMPARE(dialogs().messageTexts(), QStringList{held});
+    QCOMPARE(dialogs().shown().last().buttons, Retry | Cancel);
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->nameBox->text(), typed);
+    QCOMPARE(keys(f), before);
+    dialogs().answerMessage(Retry, [&] { holder.letGo(); });
+    QTest::mouseClick(press, Qt::LeftButton);
+    QCOMPARE(dialogs().messageTexts(), (QStringList{held, held}));
+    QVERIFY(dialogs().allAnswersUsed());
+    QCOMPARE(keys(f), after);
+  }
+
   void aFailingSpecialKeywordDeleteSaysFail() {
     started_->data().ADOConnection1.execute(QStringLiteral(
         "create trigger keep_keywords before delete on special_keywords begin select raise(abort, 'kept'); end;"));

@@ -221,6 +221,64 @@ class TasksTest : public QObject {
     QVERIFY(followed(car_));
   }
 
+  // A task refused because another program holds the catalogue: the editor
+  // stays open with everything typed, nothing is stored; Retry once the
+  // other program let go stores it and closes the editor.
+  void aTaskRefusedByAHeldCatalogueKeepsTheEditor_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("new task") << false;
+    QTest::newRow("edited task") << true;
+  }
+  void aTaskRefusedByAHeldCatalogueKeepsTheEditor() {
+    QFETCH(bool, editing);
+    // The program again, waiting only a moment for another program.
+    started_->app.reset();
+    started_->busyTimeoutMs = 300;
+    QVERIFY(started_->start());
+    if (editing) addTask(taxes_, QStringLiteral("Call"), QStringLiteral("C"), QStringLiteral("OFFICE"));
+    search(QStringLiteral("tax"));
+    if (editing) selectTask(QStringLiteral("Call"));
+    test::CatalogueHolder holder(started_->catalogue->file());
+    const QString held = QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(started_->catalogue->file());
+    dialogs().answerMessage(Cancel);
+    dialogs().answerMessage(Retry, [&] {
+      QCOMPARE(sql(QStringLiteral("select count(*) from taches where tache='Pay the balance'")).toInt(), 0);
+      holder.letGo();
+    });
+    bool keptOpen = false, closedAfterRetry = false;
+    QString kept;
+    dialogs().answerForm([&](QObject* form) {
+      auto* w = qobject_cast<TFormNewTask*>(form);
+      w->show();
+      w->EditTask->setText(QStringLiteral("Pay the balance"));
+      w->ComboBoxImportance->setCurrentIndex(1);
+      w->ComboLieu->setCurrentIndex(w->ComboLieu->findText(QStringLiteral("BANK")));
+      w->EditObjetsRequis->setPlainText(QStringLiteral("cheque book"));
+      w->ButtonOK->click();
+      keptOpen = w->isVisible() && w->result() != QDialog::Accepted;
+      kept = QStringList{w->EditTask->text(), w->ComboBoxImportance->currentText(), w->ComboLieu->currentText(),
+                         w->EditObjetsRequis->toPlainText()}
+                 .join(u'/');
+      w->ButtonOK->click();
+      closedAfterRetry = !w->isVisible() && w->result() == QDialog::Accepted;
+      return w->result();
+    });
+    trigger(editing ? "CmdEditTaskMenu" : "CmdNewTaskMenu");
+    QVERIFY(keptOpen);
+    const QString importance = started_->app->FormNewTask->ComboBoxImportance->itemText(1);
+    QCOMPARE(kept, QStringLiteral("Pay the balance/%1/BANK/cheque book").arg(importance));
+    QVERIFY(closedAfterRetry);
+    QCOMPARE(dialogs().messageTexts(), (QStringList{held, held}));
+    QCOMPARE(dialogs().shown().last().buttons, Retry | Cancel);
+    QCOMPARE(sql(QStringLiteral("select lieu||'/'||objets_requis from taches where tache='Pay the balance'"))
+                 .toString(),
+             QStringLiteral("BANK/cheque book"));
+    QCOMPARE(sql(QStringLiteral("select count(*) from taches")).toInt(), 1);
+    if (!editing) QVERIFY(followed(taxes_));
+    QCOMPARE(currentTask(), QStringLiteral("Pay the balance"));
+  }
+
   void cancellingTheEditorChangesNothing() {
     search(QStringLiteral("tax"));
     dialogs().answerForm([](QObject* form) {

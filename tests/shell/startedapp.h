@@ -23,6 +23,22 @@
 
 namespace qvo::test {
 
+// Another program writing in the catalogue: it holds the file from its
+// creation until it lets go (or ends).
+class CatalogueHolder {
+ public:
+  explicit CatalogueHolder(const QString& file) {
+    other_.open(ConnectionSettings{file, {}});
+    other_.execute(QStringLiteral("begin immediate; update config set import_folder='held';"));
+  }
+  void letGo() {
+    if (other_.isOpen()) other_.close();
+  }
+
+ private:
+  Connection other_;
+};
+
 class StartedApp {
  public:
   StartedApp() {
@@ -70,6 +86,7 @@ class StartedApp {
   // Starts the program and shows its main window.
   bool start() {
     app = std::make_unique<QvoApp>();
+    if (busyTimeoutMs > 0) app->connectionSettings.busyTimeoutMs = busyTimeoutMs;
     if (!app->start()) return false;
     app->FormMain->show();
     return QTest::qWaitForWindowExposed(app->FormMain);
@@ -101,6 +118,9 @@ class StartedApp {
   std::unique_ptr<TempCatalogue> catalogue;
   std::unique_ptr<QvoApp> app;
   QString common, archive, backup;
+  // How long the program's statements wait for another program holding the
+  // catalogue; 0: the program's own setting.
+  int busyTimeoutMs = 0;
 };
 
 }  // namespace qvo::test

@@ -375,6 +375,67 @@ class SubjectCommandsTest : public QObject {
     QCOMPARE(selectedId(), id);
   }
 
+  // A save refused because another program holds the catalogue keeps its
+  // window open with what was typed; Retry once the other program let go
+  // stores it and closes the window.
+  void aSaveRefusedByAHeldCatalogueKeepsTheWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("notes") << "EditNotes" << "notes" << "first line\nsecond line" << "first line\r\nsecond line";
+    QTest::newRow("additional keywords") << "EditAdditionalKeywords" << "mots_cles_supp" << "one\nthree"
+                                         << "one\r\nthree";
+    QTest::newRow("url") << "AddUrl" << "urls" << "https://typed.example" << "https://typed.example";
+  }
+  void aSaveRefusedByAHeldCatalogueKeepsTheWindow() {
+    QFETCH(QString, command);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    started_->busyTimeoutMs = 300;
+    const qint64 id = startWith({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 2}});
+    const QByteArray name = field.toUtf8();
+    const QString before = column(id, name.constData()).toString();
+    test::CatalogueHolder holder(started_->catalogue->file());
+    const QString held = QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(started_->catalogue->file());
+    dialogs().answerMessage(Cancel);
+    dialogs().answerMessage(Retry, [&] { holder.letGo(); });
+    bool keptOpen = false, closedAfterRetry = false;
+    QString kept;
+    dialogs().answerForm([&](QObject* form) {
+      auto* w = qobject_cast<QDialog*>(form);
+      auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+      auto* line = w->findChild<QLineEdit*>(QStringLiteral("EditUrl"));
+      w->show();
+      if (memo != nullptr) memo->setPlainText(typed);
+      if (line != nullptr) line->setText(typed);
+      auto* ok = w->findChild<QPushButton*>(QStringLiteral("ButtonOK"));
+      ok->click();
+      keptOpen = w->isVisible() && w->result() != QDialog::Accepted;
+      kept = memo != nullptr ? memo->toPlainText() : line->text();
+      ok->click();
+      closedAfterRetry = !w->isVisible() && w->result() == QDialog::Accepted;
+      return w->result();
+    });
+    const QMap<QString, std::function<void()>> commands{
+        {"EditNotes", EditNotes}, {"EditAdditionalKeywords", EditAdditionalKeywords}, {"AddUrl", AddUrl}};
+    commands.value(command)();
+    QVERIFY(keptOpen);
+    QCOMPARE(kept, typed);
+    QVERIFY(closedAfterRetry);
+    QCOMPARE(dialogs().messageTexts(), (QStringList{held, held}));
+    for (const test::Shown& box : dialogs().shown()) {
+      if (box.kind != test::Shown::Message) continue;
+      QCOMPARE(box.buttons, Retry | Cancel);
+      QCOMPARE(box.caption, QStringLiteral("Quarvo"));
+    }
+    QVERIFY(before != stored);
+    QCOMPARE(column(id, name.constData()).toString(), stored);
+    QCOMPARE(selectedId(), id);
+  }
+
   void specialKeywordsAndFileNames() {
     sql(QStringLiteral("insert into special_keywords(mot_cle, sl) values ('Urgent', 3), ('R&D', 3)"));
     const qint64 id = startWith({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 2}, {"mots_cles_supp", "first"}});

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -484,6 +485,64 @@ class SubjectEditorTest : public QObject {
     QCOMPARE(dialogs().shown().size(), right ? 2 : 1);
     QCOMPARE(dialogs().messageTexts(), QStringList());
     QCOMPARE(subjects(), 1);
+  }
+
+  // The editor's save refused because another program holds the catalogue:
+  // the editor stays open with everything typed, nothing is stored (no row,
+  // no folder); Retry once the other program let go stores it once.
+  void aSaveRefusedByAHeldCatalogueKeepsTheEditor_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("create");  // "Create Folder :" of a new subject
+    QTest::newRow("new subject") << false << "No";
+    QTest::newRow("new subject with its folder") << false << "Yes";
+    QTest::newRow("edited subject") << true << "";
+  }
+  void aSaveRefusedByAHeldCatalogueKeepsTheEditor() {
+    QFETCH(bool, editing);
+    QFETCH(QString, create);
+    started_->busyTimeoutMs = 300;
+    const qint64 existing = started_->addSubject({{"mots_cles", "Tax return"}, {"volume", 1003}, {"num_ordre", 1}});
+    QVERIFY(started_->start());
+    select(existing);
+    const QString subjectFolder = started_->common + QStringLiteral("1003/1003-02");
+    test::CatalogueHolder holder(started_->catalogue->file());
+    const QString held = QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(started_->catalogue->file());
+    dialogs().answerMessage(Cancel);
+    dialogs().answerMessage(Retry, [&] {
+      // Nothing was stored while the catalogue was held.
+      QCOMPARE(subjects(), 1);
+      QVERIFY(!QFileInfo::exists(subjectFolder));
+      holder.letGo();
+    });
+    bool keptOpen = false, closedAfterRetry = false;
+    QString keptKeywords, keptNotes;
+    answerEditor([&](TFormNouveau* f) {
+      f->show();
+      if (!editing) fillNew(f, QStringLiteral("Car insurance"), QStringLiteral("2016"), create);
+      f->MemoNotes->setPlainText(QStringLiteral("typed\nnotes"));
+      f->ButtonOK->click();
+      keptOpen = f->isVisible() && f->result() != QDialog::Accepted;
+      keptKeywords = f->EditMotsCles->text();
+      keptNotes = f->MemoNotes->toPlainText();
+      f->ButtonOK->click();
+      closedAfterRetry = !f->isVisible() && f->result() == QDialog::Accepted;
+    });
+    if (editing)
+      window().CmdEditerSujetMenuClick();
+    else
+      window().CmdNouveauSujetMenuClick();
+    QVERIFY(keptOpen);
+    QCOMPARE(keptKeywords, editing ? QStringLiteral("Tax return") : QStringLiteral("Car insurance"));
+    QCOMPARE(keptNotes, QStringLiteral("typed\nnotes"));
+    QVERIFY(closedAfterRetry);
+    QCOMPARE(dialogs().messageTexts(), (QStringList{held, held}));
+    QCOMPARE(dialogs().shown().last().buttons, Retry | Cancel);
+    QCOMPARE(subjects(), editing ? 1 : 2);
+    const qint64 id = selectedId();
+    QCOMPARE(id == existing, editing);
+    QCOMPARE(column(id, "notes").toString(), QStringLiteral("typed\r\nnotes"));
+    QCOMPARE(QFileInfo::exists(subjectFolder + QStringLiteral("/Car insurance")), create == u"Yes");
   }
 
   void editRenamesTheContentFolder() {

@@ -2,12 +2,15 @@
 // exactly as it was.
 #include "adhoc.h"
 #include "catalogue.h"
+#include "scripteddialogs.h"
 
+#include "store/catalogueheld.h"
 #include "store/connection.h"
 #include "store/dberror.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -181,6 +184,109 @@ class ConnectionTest : public QObject {
     QVERIFY(!e.userText().contains(QStringLiteral("own words")));
     QCOMPARE(e.message(), QStringLiteral("Recherche: the database's own words"));
     if (file == u"read-only") QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+  }
+
+  // A save while another connection holds the catalogue: the event loop runs
+  // between tries (a timer fires, and may let the catalogue go), a wait cursor
+  // is shown for the wait, then the box offers Retry and Cancel.
+  void aHeldCatalogueIsWaitedForWithTheEventLoopRunning_data() {
+    QTest::addColumn<bool>("inTransaction");  // the save opens a transaction of its own
+    QTest::addColumn<int>("letGoAfterMs");    // a timer lets the catalogue go; -1: never
+    QTest::addColumn<QList<int>>("answers");  // the boxes' answers, in order
+    QTest::addColumn<int>("letGoAtBox");      // the catalogue is let go while this box shows; -1: never
+    QTest::addColumn<int>("waits");           // waits with the wait cursor shown
+    QTest::addColumn<bool>("saved");
+    const QList<int> none;
+    QTest::newRow("let go during the wait") << false << 300 << none << -1 << 1 << true;
+    QTest::newRow("transaction, let go during the wait") << true << 300 << none << -1 << 1 << true;
+    QTest::newRow("retry after the other let go") << false << -1 << QList<int>{Retry} << 0 << 1 << true;
+    QTest::newRow("transaction, retry after the other let go") << true << -1 << QList<int>{Retry} << 0 << 1 << true;
+    QTest::newRow("retry while held, then cancel") << false << -1 << QList<int>{Retry, Cancel} << -1 << 2 << false;
+    QTest::newRow("transaction, cancel") << true << -1 << QList<int>{Cancel} << -1 << 1 << false;
+  }
+  void aHeldCatalogueIsWaitedForWithTheEventLoopRunning() {
+    QFETCH(bool, inTransaction);
+    QFETCH(int, letGoAfterMs);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, letGoAtBox);
+    QFETCH(int, waits);
+    QFETCH(bool, saved);
+    test::TestServices services;
+    test::TempCatalogue catalogue;
+    ConnectionSettings settings = catalogueSettings(catalogue.file());
+    settings.busyTimeoutMs = 800;
+    Connection db;
+    db.open(settings);
+    const QString before = test::scalar(db, QStringLiteral("select import_folder from config")).toString();
+    QVERIFY(before != u"saved");
+    Connection other;
+    other.open(catalogueSettings(catalogue.file()));
+    other.execute(QStringLiteral("begin immediate; update config set import_folder='held';"));
+    const auto letGo = [&] {
+      if (sqlite3_get_autocommit(other.handle()) == 0) other.execute(QStringLiteral("rollback;"));
+    };
+    for (int i = 0; i < answers.size(); ++i) {
+      if (i == letGoAtBox)
+        services.dialogs->answerMessage(MsgButton(answers[i]), letGo);
+      else
+        services.dialogs->answerMessage(MsgButton(answers[i]));
+    }
+    QTimer letGoTimer;
+    letGoTimer.setSingleShot(true);
+    QObject::connect(&letGoTimer, &QTimer::timeout, letGo);
+    if (letGoAfterMs >= 0) letGoTimer.start(letGoAfterMs);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(20);
+    QList<bool> cursor;
+    setCatalogueWaitShown([&](bool waiting) { cursor << waiting; });
+
+    const QString statement = inTransaction ? QStringLiteral("begin; update config set import_folder='saved'; commit;")
+                                            : QStringLiteral("update config set import_folder='saved';");
+    const bool result = SaveWhileCatalogueHeld(db, [&] { db.execute(statement); });
+    setCatalogueWaitShown({});
+    ticking.stop();
+
+    QCOMPARE(result, saved);
+    QVERIFY2(ticks > 0, "the event loop did not run during the wait");
+    // One wait cursor per wait, each taken away again.
+    QCOMPARE(cursor.size(), 2 * waits);
+    for (int i = 0; i < cursor.size(); ++i) QCOMPARE(cursor[i], i % 2 == 0);
+    QCOMPARE(services.dialogs->shown().size(), answers.size());
+    for (const test::Shown& box : services.dialogs->shown()) {
+      QCOMPARE(box.kind, test::Shown::Message);
+      QCOMPARE(box.text, QStringLiteral("The catalogue is in use by another program (%1). Close it and try again.")
+                             .arg(catalogue.file()));
+      QCOMPARE(box.buttons, Retry | Cancel);
+      QCOMPARE(box.defaultButton, Retry);
+      QCOMPARE(box.details, QStringLiteral("database is locked"));
+    }
+    QVERIFY(services.dialogs->allAnswersUsed());
+    // Nothing is left half-written on the connection, whatever the end.
+    QCOMPARE(sqlite3_get_autocommit(db.handle()), 1);
+    letGo();
+    QCOMPARE(test::scalar(db, QStringLiteral("select import_folder from config")).toString(),
+             saved ? QStringLiteral("saved") : before);
+  }
+
+  // Only a held catalogue is waited for: any other failure is the caller's,
+  // at once and without a box.
+  void otherFailuresOfASaveAreNotWaitedFor() {
+    test::TestServices services;
+    test::TempCatalogue catalogue;
+    Connection db;
+    db.open(catalogueSettings(catalogue.file()));
+    int tries = 0;
+    const auto refused = [&] {
+      ++tries;
+      test::exec(db, QStringLiteral("insert into taches(tache, lieu) values ('t', 'nowhere')"));
+    };
+    QVERIFY_THROWS_EXCEPTION(DbError, (void)SaveWhileCatalogueHeld(db, refused));
+    QCOMPARE(tries, 1);
+    QCOMPARE(services.dialogs->shown().size(), 0);
+    QVERIFY(SaveKeepingWindow(db, [&] { ++tries; }));
+    QCOMPARE(tries, 2);
   }
 };
 

@@ -29,9 +29,10 @@ MsgButton ScriptedDialogs::message(const MessageRequest& r) {
   s.details = r.details;
   shown_.push_back(s);
   if (!messages_.empty()) {
-    MsgButton b = messages_.front();
+    auto [button, whileShown] = std::move(messages_.front());
     messages_.pop_front();
-    return b;
+    if (whileShown) whileShown();
+    return button;
   }
   // A box with only OK needs no script: it is acknowledged.
   if (r.buttons == Ok) return Ok;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace qvo::test {
@@ -39,7 +40,12 @@ class ScriptedDialogs : public Dialogs {
   using FormScript = std::function<int(QObject* form)>;
 
   // Answers, consumed in order by requests of the matching kind.
-  void answerMessage(MsgButton button) { messages_.push_back(button); }
+  void answerMessage(MsgButton button) { messages_.push_back({button, {}}); }
+  // The next message box is answered with button; whileShown runs first, as
+  // if the user did something else before answering.
+  void answerMessage(MsgButton button, std::function<void()> whileShown) {
+    messages_.push_back({button, std::move(whileShown)});
+  }
   void answerInput(std::optional<QString> text) { inputs_.push_back(std::move(text)); }
   void answerFolder(std::optional<QString> folder) { folders_.push_back(std::move(folder)); }
   void answerForm(FormScript script) { forms_.push_back(std::move(script)); }
@@ -83,7 +89,7 @@ class ScriptedDialogs : public Dialogs {
  private:
   std::optional<QString> takeText(std::deque<std::optional<QString>>& answers, const QString& request);
 
-  std::deque<MsgButton> messages_;
+  std::deque<std::pair<MsgButton, std::function<void()>>> messages_;
   std::deque<std::optional<QString>> inputs_;
   std::deque<std::optional<QString>> folders_;
   std::deque<FormScript> forms_;
