@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
 #include <cmath>
 #include <unistd.h>
@@ -177,7 +178,13 @@ class SaneLayerTest : public QObject {
     // The backend's own switch: its reads answer this status.
     QVERIFY(d->setOption(QStringLiteral("read-return-value"), returned, nullptr));
     Frame frame;
-    const ScanOutcome outcome = d->scanPage(&frame, {}, nullptr);
+    // The failed read makes the scan cancel the virtual scanner, which cancels
+    // its reader thread at once, asynchronously: cancelled while it still
+    // allocates its buffers, that thread never ends (the allocator's lock
+    // stays taken) and the cancel waits for it for ever. It was seen on a
+    // loaded machine. The reader is given a moment to start before the first
+    // read (the progress is told once before it).
+    const ScanOutcome outcome = d->scanPage(&frame, [](int) { QThread::msleep(200); }, nullptr);
     QCOMPARE(int(outcome.result), int(ScanOutcome::Result::Failed));
     QCOMPARE(outcome.message, text);
     QCOMPARE(frame.pixels.size(), 0);
